@@ -1,0 +1,19 @@
+#pragma once
+// The wait that ends every empty pass of an input loop: flush the caller's
+// output and the sysop's screen, then sleep until the line or the keyboard has
+// input, the line hangs up, or the next whole second of the clock begins.
+
+#include <cstdint>
+
+class Waiter {
+public:
+    virtual ~Waiter() = default;
+    // Block until input, hang-up, or the clock reaches deadline_ms.
+    virtual void wait_until(std::int64_t deadline_ms) = 0;
+    // Sleep for ms with nothing polled (the farewell's pauses).
+    virtual void pause_ms(int ms) = 0;
+};
+
+void door_wait();
+void door_pause_ms(int ms);
+void wait_install(Waiter* waiter);  // nullptr: poll(2) on the line and keyboard

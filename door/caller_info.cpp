@@ -1,0 +1,3 @@
+#include "door/caller_info.hpp"
+
+CallerInfo caller_info;

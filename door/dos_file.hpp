@@ -1,0 +1,43 @@
+#pragma once
+// DOS text files on Linux: names found case-insensitively, CR LF or LF read,
+// CR LF written. The one text-file layer of the door.
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace dos {
+
+// The path of name in dir: the existing file whose name matches regardless
+// of case, else dir/name in the spelling given. dir "" is the current one.
+std::string find_path(std::string_view dir, std::string_view name);
+
+// A text file read as DOS text mode reads it: CR LF arrives as LF.
+class TextReader {
+public:
+    explicit TextReader(const std::string& path);
+    ~TextReader();
+    TextReader(const TextReader&) = delete;
+    TextReader& operator=(const TextReader&) = delete;
+
+    bool is_open() const { return file_ != nullptr; }
+    // fgets with a limit: up to limit - 1 characters, stopping after a line
+    // feed; the buffer is left as it was when nothing is left (returns false).
+    bool read_line(char* buffer, std::size_t limit);
+    // Next byte, or -1 at the end. A Ctrl-Z ends the file when ctrl_z_ends.
+    int read_byte(bool ctrl_z_ends = false);
+
+private:
+    std::FILE* file_ = nullptr;
+    int pending_ = -1;
+};
+
+// Appends text (its LFs written as CR LF) in one write, so that lines of
+// several nodes appending at once never interleave.
+bool append_text(const std::string& path, std::string_view text);
+// Replaces the file with text (LF as CR LF): written beside it and renamed
+// into place, so it is never seen half-written; false when it cannot be.
+bool replace_text(const std::string& path, std::string_view text);
+
+}  // namespace dos

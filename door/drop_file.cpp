@@ -1,0 +1,1 @@
+#include "door/drop_file.hpp"

@@ -1,0 +1,7 @@
+#include "door/program_end.hpp"
+
+#include <utility>
+
+void program_end(int code, std::string message) {
+    throw ProgramEnd{code, std::move(message)};
+}

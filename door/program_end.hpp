@@ -1,0 +1,13 @@
+#pragma once
+// The one way out of the program. Deep code calls program_end; main catches
+// ProgramEnd, lets the stack restore the terminals, prints the message on the
+// sysop's normal screen and returns the code.
+
+#include <string>
+
+struct ProgramEnd {
+    int code;
+    std::string message;  // for standard output, after the terminal is restored
+};
+
+[[noreturn]] void program_end(int code, std::string message = {});

@@ -1,0 +1,49 @@
+#pragma once
+// The line driver: what a FOSSIL driver did for the door, on a Linux line.
+// Production drivers live in line/; tests install a fake.
+
+#include <cstdint>
+#include <memory>
+
+namespace line {
+
+class LineDriver {
+public:
+    virtual ~LineDriver() = default;
+    // Function 00h: 8N1 at the speed code in bits 7-5 of settings.
+    virtual std::uint16_t set_line(std::uint8_t settings) = 0;
+    // Function 01h: queue one byte; writes the queue when it is full (4 KiB).
+    virtual std::uint16_t send(std::uint8_t byte) = 0;
+    // Function 02h: wait for one byte and return it.
+    virtual int receive() = 0;
+    // Function 03h: carrier 0x0080, data ready 0x0100, fresh within 1 ms.
+    virtual std::uint16_t status() = 0;
+    // Function 09h: drop what is queued.
+    virtual void purge_output() = 0;
+    // Function 08h: return once every queued byte has reached the peer.
+    virtual void drain_output() = 0;
+    // Write the queue now, without waiting for the peer (before every wait).
+    virtual void flush_output() = 0;
+    // Descriptor the wait polls for input and hang-up; -1 when there is none.
+    virtual int wait_fd() const = 0;
+};
+
+// Opens COM (index + 1) as BRAKMOR_COM<n> says; nullptr when it cannot be had.
+using LineOpener = std::unique_ptr<LineDriver> (*)(int index);
+std::unique_ptr<LineDriver> line_open(int index);
+
+// The driver the port layer talks to (nullptr before port_init or in a
+// local run). Tests install a fake here or replace the opener.
+void line_install(std::unique_ptr<LineDriver> driver);
+LineDriver* line_driver();
+void line_set_opener(LineOpener opener);  // nullptr: line_open
+// Closes the line and gives back what was borrowed (a terminal's settings).
+void line_shutdown();
+
+// A hang-up by signal (SIGHUP, SIGTERM) is noticed through this: the
+// descriptor becomes readable, and line_hung_up() says 1.
+void line_signals_install();
+int line_signal_fd();
+bool line_hung_up();
+
+}  // namespace line

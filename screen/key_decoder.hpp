@@ -1,0 +1,28 @@
+#pragma once
+// Turns the bytes a terminal sends for its keys into PC key codes, from one
+// table of the US layout (xterm and linux console sequences).
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "screen/screen.hpp"
+
+namespace screen {
+
+enum class DecodeResult { complete, no_match, need_more };
+
+struct Decoded {
+    DecodeResult result;
+    KeyCode key = 0;          // when complete
+    std::size_t consumed = 0; // bytes of the input that made the key
+};
+
+// Decode the first key at the start of bytes. A lone ESC needs more until the
+// caller's escape timeout passes, after which decode_key_timed_out gives it.
+Decoded decode_key(std::string_view bytes);
+Decoded decode_key_timed_out(std::string_view bytes);
+// PC key code of a printable or control character typed as one byte.
+KeyCode key_code_for_char(unsigned char c);
+
+}  // namespace screen

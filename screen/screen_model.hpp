@@ -1,0 +1,51 @@
+#pragma once
+// What tests, the backend and the wait see of the screen beyond the kit's calls.
+
+#include <memory>
+#include <string>
+
+#include "screen/screen.hpp"
+
+namespace screen {
+
+// The cells as they stand now (row 0..24, col 0..79).
+const Cell& cell_at(int row, int col);
+// Where the hardware cursor stands: the active window's cursor on the screen.
+Cursor screen_cursor();
+// Text of one screen row as CP437 bytes, for tests and dumps.
+std::string row_text(int row);
+
+}  // namespace screen
+
+namespace screen {
+
+// The local terminal seam: the ncursesw backend in production, a fake in
+// tests, nothing (headless) when the program has no terminal.
+class LocalTerminal {
+public:
+    virtual ~LocalTerminal() = default;
+    // Draw the cells that changed since the last draw, and the cursor.
+    virtual void draw(const Cell (&cells)[kRows][kCols], Cursor cursor) = 0;
+    // Take a key that the terminal has sent, without blocking; false if none.
+    // An incomplete escape sequence is completed or given up within a few ms.
+    virtual bool poll_key(KeyCode& key) = 0;
+    // Block until a key arrives.
+    virtual KeyCode wait_key() = 0;
+    // Descriptor that becomes readable when keys arrive; -1 when none.
+    virtual int input_fd() const = 0;
+    // Give the terminal back as it was found, the last drawing left visible.
+    virtual void restore() = 0;
+};
+
+// Replace the backend; nullptr makes the console headless.
+void terminal_install(std::unique_ptr<LocalTerminal> terminal);
+LocalTerminal* terminal();
+// Draw the model on the terminal (a flush point).
+void screen_flush();
+// Restore the terminal; safe to call more than once and on every way out.
+void screen_shutdown();
+// Back to the state before screen_init: blank model, no windows, handles
+// counting from 1 again, headless. For tests.
+void screen_reset();
+
+}  // namespace screen
