@@ -1,1 +1,99 @@
 #include "line/port.hpp"
+
+#include <utility>
+
+#include "line/line_driver.hpp"
+
+std::int16_t port_index = 0;
+int local_mode = 0;
+
+namespace line {
+namespace {
+
+std::unique_ptr<LineDriver> installed;
+LineOpener opener = nullptr;
+
+}  // namespace
+
+void line_install(std::unique_ptr<LineDriver> driver) {
+    installed = std::move(driver);
+}
+
+LineDriver* line_driver() {
+    return installed.get();
+}
+
+void line_set_opener(LineOpener replacement) {
+    opener = replacement;
+}
+
+void line_shutdown() {
+    installed.reset();
+}
+
+}  // namespace line
+
+using line::line_driver;
+using line::LineDriver;
+
+int port_init(std::int16_t index) {
+    port_index = index;
+    auto driver = (line::opener ? line::opener : line::line_open)(index);
+    if (!driver)
+        return -1;
+    line::line_install(std::move(driver));
+    return 0;
+}
+
+// The speed code of the settings byte, bits 7-5; rates outside the table
+// are set as 19200.
+std::uint8_t port_settings_byte(std::int32_t baud) {
+    constexpr struct { std::int32_t baud; std::uint8_t code; } table[] = {
+        {300, 0x40}, {600, 0x60}, {1200, 0x80}, {2400, 0xA0},
+        {4800, 0xC0}, {9600, 0xE0}, {19200, 0x00},
+    };
+    constexpr std::uint8_t eight_none_one = 0x03;
+    for (const auto& row : table)
+        if (row.baud == baud)
+            return row.code | eight_none_one;
+    return eight_none_one;
+}
+
+std::uint16_t port_set_baud(std::int32_t baud) {
+    LineDriver* driver = line_driver();
+    return driver ? driver->set_line(port_settings_byte(baud)) : 0;
+}
+
+std::uint16_t port_send(std::uint8_t byte) {
+    LineDriver* driver = line_driver();
+    return driver ? driver->send(byte) : 0;
+}
+
+int port_receive() {
+    LineDriver* driver = line_driver();
+    return driver ? driver->receive() : 0;
+}
+
+// A port that was never opened (a local run) reports no carrier, no data.
+std::uint16_t port_status() {
+    LineDriver* driver = line_driver();
+    return driver ? driver->status() : 0;
+}
+
+int port_carrier() {
+    return (port_status() & kStatusCarrier) ? 1 : 0;
+}
+
+int port_data_ready() {
+    return (port_status() & kStatusDataReady) ? 1 : 0;
+}
+
+void port_purge_output() {
+    if (LineDriver* driver = line_driver())
+        driver->purge_output();
+}
+
+void port_drain_output() {
+    if (LineDriver* driver = line_driver())
+        driver->drain_output();
+}
