@@ -26,6 +26,9 @@ public:
     virtual void flush_output() = 0;
     // Descriptor the wait polls for input and hang-up; -1 when there is none.
     virtual int wait_fd() const = 0;
+    // True when the line is this process's standard input and output; the
+    // sysop's console is then headless.
+    virtual bool owns_standard_io() const { return false; }
 };
 
 // Opens COM (index + 1) as BRAKMOR_COM<n> says; nullptr when it cannot be had.

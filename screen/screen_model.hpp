@@ -37,6 +37,11 @@ public:
     virtual void restore() = 0;
 };
 
+// Start the ncursesw backend on the process's terminal when standard input
+// and output are one; headless otherwise. screen_init leaves the console
+// headless, so that messages before the visit's screens go to a plain
+// terminal and a line on standard input and output keeps it to itself.
+void terminal_open_default();
 // Replace the backend; nullptr makes the console headless.
 void terminal_install(std::unique_ptr<LocalTerminal> terminal);
 LocalTerminal* terminal();
