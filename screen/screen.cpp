@@ -1,6 +1,6 @@
 #include <cstdlib>
 
-#include "screen/window_stack.hpp"
+#include "screen/kit_state.hpp"
 
 namespace screen {
 
@@ -61,6 +61,7 @@ void screen_shutdown() {
 void screen_reset() {
     screen_shutdown();
     windows_reset();
+    keys_reset();
     fill({0, 0, kRows - 1, kCols - 1}, Cell{});
     bare_cursor = {};
 }

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "screen/window_stack.hpp"
+#include "screen/kit_state.hpp"
 
 namespace screen {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "screen/window_stack.hpp"
+#include "screen/kit_state.hpp"
 
 namespace screen {
 

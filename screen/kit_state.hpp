@@ -1,5 +1,6 @@
 #pragma once
-// Inside the kit: the cells and the window stack that the window calls share.
+// Inside the kit: the cells, the window stack and the key state that the
+// kit's calls share.
 
 #include <vector>
 
@@ -37,5 +38,7 @@ Window* active_window();
 void fill(const Rect& area, Cell cell);
 // Close every window and count handles from 1 again.
 void windows_reset();
+// Forget a key that key_ready took from the terminal.
+void keys_reset();
 
 }  // namespace screen
