@@ -63,9 +63,10 @@ TEST_F(HelpTest, TablesShowBothDirections) {
         "Cannon 5: 4 mins   Cannon 7: 8 mins",
         "         Cannon 8: 10mins          ",
     };
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 10; ++i) {
         if (*expected[i])
             EXPECT_EQ(table_row(7 + i), expected[i]) << "row " << 7 + i;
+    }
     EXPECT_EQ(tables_page_.row(18).substr(30, 20), "Press a key to play.");
     EXPECT_EQ(tables_page_.runs_of("10").at(0).sgr, "0;1;31;40");
     EXPECT_EQ(tables_page_.runs_of("Cannon 4:   mins").at(0).sgr, "0;1;35;40");
