@@ -55,9 +55,6 @@ bool walking(const Animal& animal) {
     return animal.direction != 0 && animal.colour != kHitColour;
 }
 
-}  // namespace
-
-namespace {
 
 // The whole sprite, blank cells included: the start of a hunt and the blanking.
 void animals_draw(int visible) {
@@ -112,9 +109,6 @@ void hunt_setup() {
     animals_draw(1);
 }
 
-}  // namespace
-
-namespace {
 
 void shot_erase(const Shot& shot) {
     door_goto(shot.row, shot.column);
