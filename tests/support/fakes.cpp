@@ -76,6 +76,21 @@ std::uint16_t FakeLine::status() {
                                       (data_ready() ? kStatusDataReady : 0));
 }
 
+void FakeTerminal::draw(const screen::Cell (&cells)[screen::kRows][screen::kCols],
+                        screen::Cursor cursor) {
+    ++draws;
+    std::copy(&cells[0][0], &cells[0][0] + screen::kRows * screen::kCols, &seen[0][0]);
+    seen_cursor = cursor;
+}
+
+std::string FakeTerminal::seen_row(int row) const {
+    std::string text;
+    for (const screen::Cell& cell : seen[row])
+        text.push_back(static_cast<char>(cell.glyph));
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
 bool FakeTerminal::key_available() const {
     return !keys_.empty() && keys_.front().at_ms <= clock_ms();
 }

@@ -79,10 +79,13 @@ public:
 
     int draws = 0;
     int restores = 0;
+    // What the sysop saw at the last draw (the model at the last flush).
+    screen::Cell seen[screen::kRows][screen::kCols] = {};
+    screen::Cursor seen_cursor;
+    std::string seen_row(int row) const;  // without trailing blanks
 
-    void draw(const screen::Cell (&)[screen::kRows][screen::kCols], screen::Cursor) override {
-        ++draws;
-    }
+    void draw(const screen::Cell (&cells)[screen::kRows][screen::kCols],
+              screen::Cursor cursor) override;
     bool poll_key(KeyCode& key) override;
     KeyCode wait_key() override;
     int input_fd() const override { return -1; }
