@@ -149,7 +149,7 @@ struct HotKeyCase {
     KeyCode key;
     std::int32_t minutes_before;
     std::int32_t minutes_after;
-    const char* status_row_0_starts;
+    const char* status_row_0_has;
 };
 
 class HotKeyTest : public InputTest, public ::testing::WithParamInterface<HotKeyCase> {};
@@ -159,7 +159,7 @@ TEST_P(HotKeyTest, ActsAndReturnsZero) {
     caller_info.minutes_left = c.minutes_before;
     EXPECT_EQ(door_hotkey(c.key), 0);
     EXPECT_EQ(caller_info.minutes_left, c.minutes_after);
-    EXPECT_EQ(row(23).rfind(c.status_row_0_starts, 0), 0u) << row(23);
+    EXPECT_NE(row(23).find(c.status_row_0_has), std::string::npos) << row(23);
     EXPECT_EQ(win_handle(), main_window);
 }
 

@@ -91,6 +91,8 @@ TEST_F(OutputTest, GotoSendsTheSequenceAndLeavesNoTraceLocally) {
     EXPECT_EQ(row(0), "first");
     EXPECT_EQ(row(1), "second");
     EXPECT_EQ(win_handle(), main_window);
+    const WinHandle scratch = status_window + 1;  // handles count up in opening order
+    EXPECT_NE(win_activate(scratch), 0) << "the scratch window is closed again";
     EXPECT_EQ(cursor().row, 3);
     EXPECT_EQ(cursor().col, 66);
 }

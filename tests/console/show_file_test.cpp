@@ -1,6 +1,7 @@
 // The screen-file display: what the caller receives, what the local
 // renderer makes of the three sequences, and the stop and pause keys.
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -14,9 +15,10 @@ class ShowFileTest : public ConsoleTest {
 protected:
     void SetUp() override {
         ConsoleTest::SetUp();
-        path_ = std::filesystem::temp_directory_path() /
-                ("brakmor_show_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                 "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".ans");
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string("brakmor_") + info->test_suite_name() + "_" + info->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        path_ = std::filesystem::temp_directory_path() / (name + ".ans");
     }
     void TearDown() override { std::filesystem::remove(path_); }
 
@@ -101,6 +103,13 @@ TEST_F(ShowFileTest, OtherFinalLettersKeepCollecting) {
     show("a\x1b[Kbcm" "d");
     EXPECT_EQ(row(0), "ad");
     EXPECT_EQ(sent(), "a\x1b[Kbcmd");
+}
+
+// Bytes past the 20-byte buffer are dropped; the final letter still counts.
+TEST_F(ShowFileTest, SequenceLongerThanItsBufferLosesItsExcessParameters) {
+    show("\x1b[1;1;1;1;1;1;1;1;32mX");
+    EXPECT_EQ(attr_at(0, 0), 7) << "the 32 lay past the buffer";
+    EXPECT_EQ(sent(), "\x1b[1;1;1;1;1;1;1;1;32mX");
 }
 
 TEST_F(ShowFileTest, SequenceLongerThanItsBufferIsCutAndTheNextOneWorks) {

@@ -16,8 +16,8 @@ class StatusBarTest : public ConsoleTest {
 protected:
     void SetUp() override {
         ConsoleTest::SetUp();
-        std::strcpy(caller_info.name, "Bartholomew Fitzgerald-Smythe");
-        std::strcpy(caller_info.location, "Llanfairpwllgwyngyll Gwynedd");
+        std::strcpy(caller_info.name, "Ann Lee");
+        std::strcpy(caller_info.location, "Oslo, Norway");
         caller_info.baud_rate = 57600;
         caller_info.security_level = 20;
         caller_info.minutes_left = -5;
@@ -28,7 +28,7 @@ class CallerViewTest : public StatusBarTest, public ::testing::WithParamInterfac
 
 TEST_P(CallerViewTest, EveryOtherKindShowsTheCallersParticulars) {
     status_bar_show(GetParam());
-    EXPECT_EQ(row(23), "'Bartholomew Fitzgerald-Sm' from 'Llanfairpwllgwyngyll Gwyn' on at 57600bps - COM1");
+    EXPECT_EQ(row(23), "'Ann Lee' from 'Oslo, Norway' on at 57600bps - COM1");
     EXPECT_EQ(row(24), "Graphics: On  SecLvl = 20  TimeLeft = -5");
     EXPECT_EQ(attr_at(24, 79), 0x4F);
     EXPECT_EQ(win_handle(), main_window);
@@ -42,6 +42,16 @@ TEST_F(StatusBarTest, ShowsThePortPlusOneAndGraphicsOff) {
     status_bar_show(1);
     EXPECT_NE(row(23).find(" - COM2"), std::string::npos);
     EXPECT_EQ(row(24).rfind("Graphics: Off", 0), 0u);
+}
+
+// Names and places are cut to 25; a first line that would still not fit in
+// the bar is cut at its edge, so that the second line keeps its row.
+TEST_F(StatusBarTest, LongNamesAreCutAndTheLineKeepsToItsRow) {
+    std::strcpy(caller_info.name, "Bartholomew Fitzgerald-Smythe");
+    std::strcpy(caller_info.location, "Llanfairpwllgwyngyll Gwynedd");
+    status_bar_show(1);
+    EXPECT_EQ(row(23), "'Bartholomew Fitzgerald-Sm' from 'Llanfairpwllgwyngyll Gwyn' on at 57600bps - CO");
+    EXPECT_EQ(row(24), "Graphics: On  SecLvl = 20  TimeLeft = -5");
 }
 
 TEST_F(StatusBarTest, KeyHelpIsCentred) {
@@ -99,9 +109,12 @@ protected:
     }
     // A row of the local screen as the sysop saw it before the Alt-C.
     std::string seen(int r) { return keys().seen_row(r); }
+    // Local keys pressed before the chat has greeted are taken by its output
+    // and lost, so the sysop starts typing a moment later.
+    void sysop_presses(KeyCode key) { keys().press_at(test::at_s(0.5), key); }
     void sysop_types(const std::string& text) {
         for (char c : text)
-            keys().press(static_cast<KeyCode>(0x1E00 | static_cast<unsigned char>(c)));
+            sysop_presses(static_cast<KeyCode>(0x1E00 | static_cast<unsigned char>(c)));
     }
 
     static inline int repaints = 0;
@@ -117,7 +130,7 @@ TEST_F(ChatTest, AltCEndsClearsAndRepaintsTheWelcomeScreen) {
 
 TEST_F(ChatTest, SysopsEnterSendsLineFeedAndTwoCarriageReturns) {
     sysop_types("h");
-    keys().press(0x1C0D);
+    sysop_presses(0x1C0D);
     sysop_types("i");
     EXPECT_EQ(chat_until(1), "h\n\r\ri");
     EXPECT_EQ(seen(4), "h");
@@ -142,8 +155,8 @@ TEST_F(ChatTest, EachSideTypesInItsOwnColour) {
 }
 
 TEST_F(ChatTest, BackspaceAtColumnZeroDoesNothing) {
-    keys().press(0x0E08);
-    line().type_at(test::at_s(0.5), "\x7f" "ab\b");
+    sysop_presses(0x0E08);
+    line().type_at(test::at_s(0.7), "\x7f" "ab\b");
     EXPECT_EQ(chat_until(1), kCyanBold + "ab\b \b");
     EXPECT_EQ(seen(4), "a");
 }
@@ -172,7 +185,7 @@ TEST_F(ChatTest, ErasedLettersReappearWhenTheirWordWraps) {
 }
 
 TEST_F(ChatTest, UpArrowAddsAMinuteAndTypesNothing) {
-    keys().press(0x4800);
+    sysop_presses(0x4800);
     EXPECT_EQ(chat_until(1), "");
     EXPECT_EQ(caller_info.minutes_left, 11);
     EXPECT_EQ(seen(24), "Graphics: On  SecLvl = 0  TimeLeft = 11");
@@ -207,6 +220,14 @@ TEST_F(ChatTest, AltCDuringOutputChatsThenTheTextGoesOn) {
     EXPECT_EQ(all.substr(all.size() - 3), "abc");
     EXPECT_EQ(all.find("Chat mode initiated"), 4 + kMagentaBold.size() + 4);
     EXPECT_EQ(row(0), "abc");
+}
+
+TEST_F(ChatTest, AfterAChatDuringOutputTheTextGoesOnInItsOwnWindow) {
+    keys().press(kAltC);
+    keys().press_at(test::at_s(1), kAltC);
+    door_print("abc", nullptr, status_window);
+    EXPECT_EQ(row(24), "Graphics: On  SecLvl = 0  TimeLeft = 10abc");
+    EXPECT_EQ(row(0), "");
 }
 
 }  // namespace
