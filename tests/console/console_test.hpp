@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "console/windows.hpp"
@@ -36,3 +37,6 @@ protected:
 inline const std::string kMagentaBold = "\x1b[0;1;35;40m";
 inline const std::string kGreenBold = "\x1b[0;1;32;40m";
 inline const std::string kCyanBold = "\x1b[0;1;36;40m";
+
+// Table cases carry a name, used for the test's name and when it is printed.
+inline constexpr auto kCaseName = [](const auto& info) { return std::string(info.param.name); };

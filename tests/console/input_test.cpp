@@ -64,11 +64,13 @@ TEST_F(InputTest, EchoStartsAtTheCursorOfTheWindow) {
 }
 
 struct ModeCase {
+    const char* name;
     int mode;
     std::uint16_t max_length;
     const char* typed;
     const char* stored;
     const char* echo;
+    friend void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class InputModeTest : public InputTest, public ::testing::WithParamInterface<ModeCase> {};
@@ -82,11 +84,12 @@ TEST_P(InputModeTest, StoresByModeAndEchoesAsTyped) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, InputModeTest, ::testing::Values(
-    ModeCase{0, 5, "aBc\r", "aBc", "aBc"},
-    ModeCase{1, 3, "aBc", "ABC", "aBc"},
-    ModeCase{2, 3, "AbC", "abc", "AbC"},
-    ModeCase{3, 20, "jOHN o'doe-SMITH\r", "John O'doe-Smith", "jOHN o'doe-SMITH"},
-    ModeCase{4, 3, "abc", "abc", "###"}));
+    ModeCase{"AsTyped", 0, 5, "aBc\r", "aBc", "aBc"},
+    ModeCase{"Upper", 1, 3, "aBc", "ABC", "aBc"},
+    ModeCase{"Lower", 2, 3, "AbC", "abc", "AbC"},
+    ModeCase{"Proper", 3, 20, "jOHN o'doe-SMITH\r", "John O'doe-Smith", "jOHN o'doe-SMITH"},
+    ModeCase{"Hidden", 4, 3, "abc", "abc", "###"}),
+    kCaseName);
 
 TEST_F(InputTest, LineBytesThatLookLikeHotKeysAreCharacters) {
     line().type(std::string_view("\0H", 2));  // 0 is no key; 0x48 is no Up arrow
@@ -146,10 +149,12 @@ TEST_F(InputTest, AMinuteChargeReplacesTheKeyHelpWithTheParticulars) {
 }
 
 struct HotKeyCase {
+    const char* name;
     KeyCode key;
     std::int32_t minutes_before;
     std::int32_t minutes_after;
     const char* status_row_0_has;
+    friend void PrintTo(const HotKeyCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class HotKeyTest : public InputTest, public ::testing::WithParamInterface<HotKeyCase> {};
@@ -164,11 +169,12 @@ TEST_P(HotKeyTest, ActsAndReturnsZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, HotKeyTest, ::testing::Values(
-    HotKeyCase{0x4700, 5, 5, "<INS>=User Stats"},
-    HotKeyCase{0x4800, -1, 0, "'' from ''"},
-    HotKeyCase{0x5000, 0, -1, "'' from ''"},
-    HotKeyCase{0x5200, 5, 5, "'' from ''"},
-    HotKeyCase{0x5300, 5, 5, "Brakmor"}));
+    HotKeyCase{"Home", 0x4700, 5, 5, "<INS>=User Stats"},
+    HotKeyCase{"Up", 0x4800, -1, 0, "'' from ''"},
+    HotKeyCase{"Down", 0x5000, 0, -1, "'' from ''"},
+    HotKeyCase{"Insert", 0x5200, 5, 5, "'' from ''"},
+    HotKeyCase{"Delete", 0x5300, 5, 5, "Brakmor"}),
+    kCaseName);
 
 TEST_F(InputTest, OtherKeysAreNoHotKeys) {
     for (KeyCode key : {KeyCode{0x3B00}, KeyCode{0x1E61}, KeyCode{0x48}, KeyCode{0x2E63}})

@@ -52,9 +52,11 @@ TEST_F(OutputTest, NoCarrierOnARemoteLineEndsTheProgramBeforeTheFirstCharacter) 
 }
 
 struct ColourCase {
+    const char* name;
     int colour, background, bold, blink;
     const char* sequence;
     TextAttr attr;
+    friend void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DoorColorTest : public ConsoleTest, public ::testing::WithParamInterface<ColourCase> {};
@@ -69,11 +71,12 @@ TEST_P(DoorColorTest, SendsTheWholeStateAndSetsTheLocalAttribute) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Colours, DoorColorTest, ::testing::Values(
-    ColourCase{7, 0, 1, 0, "\x1b[0;1;37;40m", 15},
-    ColourCase{0, 0, 0, 0, "\x1b[0;30;40m", 0},
-    ColourCase{9, 0, 0, 0, "\x1b[0;37;40m", 9},  // the local side takes 9 unchanged
-    ColourCase{2, 16, 1, 1, "\x1b[0;1;5;32;44m", 10 | 16 | 128},
-    ColourCase{6, 24, 0, 0, "\x1b[0;33;40m", 6 | 24}));
+    ColourCase{"WhiteBold", 7, 0, 1, 0, "\x1b[0;1;37;40m", 15},
+    ColourCase{"BlackOnBlack", 0, 0, 0, 0, "\x1b[0;30;40m", 0},
+    ColourCase{"NineKeptLocally", 9, 0, 0, 0, "\x1b[0;37;40m", 9},  // the local side takes 9 unchanged
+    ColourCase{"GreenBoldBlinkOnBlue", 2, 16, 1, 1, "\x1b[0;1;5;32;44m", 10 | 16 | 128},
+    ColourCase{"UnknownBackground", 6, 24, 0, 0, "\x1b[0;33;40m", 6 | 24}),
+    kCaseName);
 
 TEST_F(OutputTest, ColourWithoutAnsiSendsNothingAndSetsWhite) {
     caller_info.ansi_off = 1;
@@ -114,6 +117,7 @@ struct AbortCase {
     std::uint16_t result;
     const char* sent;
     int purges;
+    friend void PrintTo(const AbortCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class AbortKeyTest : public ConsoleTest, public ::testing::WithParamInterface<AbortCase> {};
@@ -138,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, AbortKeyTest, ::testing::Values(
     AbortCase{"HotKeyActedOnGivesZero", "", 0x5200, "xy", 0, "", 1},
     AbortCase{"LocalKeyNotListedIsLost", "", 0x1E61, "xy", 0, "abc", 0},
     AbortCase{"NoListLeavesTheLineAlone", "x", 0x3B00, nullptr, 0, "abc", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    kCaseName);
 
 TEST_F(OutputTest, BytesTypedDuringOutputWithoutAbortKeysStayQueued) {
     line().type("x");

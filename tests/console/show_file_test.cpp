@@ -121,8 +121,10 @@ TEST_F(ShowFileTest, SequenceLongerThanItsBufferIsCutAndTheNextOneWorks) {
 }
 
 struct ColourCase {
+    const char* name;
     const char* file;
     TextAttr attr;
+    friend void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ShowColourTest : public ShowFileTest, public ::testing::WithParamInterface<ColourCase> {};
@@ -134,19 +136,22 @@ TEST_P(ShowColourTest, ParametersActFromLeftToRight) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sequences, ShowColourTest, ::testing::Values(
-    ColourCase{"\x1b[0;1;32;40mX", 10},
-    ColourCase{"\x1b[0;1;32;40m\x1b[33mX", 14},  // bold is kept between sequences
-    ColourCase{"\x1b[0m\x1b[31;1mX", 4},          // bold after the colour is too late
-    ColourCase{"\x1b[1;30mX", 0},                 // bold black is black
-    ColourCase{"\x1b[5;44;37mX", 7 | 16 | 128},
-    ColourCase{"\x1b[1;33;44m\x1b[0mX", 7},       // 0 is light grey on black again
-    ColourCase{"\x1b[mX", 7}));
+    ColourCase{"BoldGreen", "\x1b[0;1;32;40mX", 10},
+    ColourCase{"BoldKept", "\x1b[0;1;32;40m\x1b[33mX", 14},  // bold is kept between sequences
+    ColourCase{"BoldTooLate", "\x1b[0m\x1b[31;1mX", 4},          // bold after the colour is too late
+    ColourCase{"BoldBlack", "\x1b[1;30mX", 0},                 // bold black is black
+    ColourCase{"BlinkOnBlue", "\x1b[5;44;37mX", 7 | 16 | 128},
+    ColourCase{"ZeroResets", "\x1b[1;33;44m\x1b[0mX", 7},       // 0 is light grey on black again
+    ColourCase{"NoParameters", "\x1b[mX", 7}),
+    kCaseName);
 
 // A stop key waiting at the start: the display ends after the first byte.
 struct StopCase {
+    const char* name;
     const char* line_bytes;
     KeyCode local_key;
     bool stops;
+    friend void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class StopKeyTest : public ShowFileTest, public ::testing::WithParamInterface<StopCase> {};
@@ -163,9 +168,10 @@ TEST_P(StopKeyTest, StopsAfterTheCurrentByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, StopKeyTest, ::testing::Values(
-    StopCase{"S", 0, true}, StopCase{"s", 0, true},
-    StopCase{"", 0x1F53, true}, StopCase{"", 0x1F73, true},
-    StopCase{"x", 0, false}, StopCase{"", 0x1E61, false}));
+    StopCase{"LineS", "S", 0, true}, StopCase{"LineSmallS", "s", 0, true},
+    StopCase{"LocalS", "", 0x1F53, true}, StopCase{"LocalSmallS", "", 0x1F73, true},
+    StopCase{"OtherLineByte", "x", 0, false}, StopCase{"OtherLocalKey", "", 0x1E61, false}),
+    kCaseName);
 
 TEST_F(ShowFileTest, HotKeysDoNotActDuringAFile) {
     caller_info.minutes_left = 10;
