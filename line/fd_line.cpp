@@ -22,11 +22,9 @@ constexpr int kDrainLimitMs = 10000;
 constexpr int kDrainStepMs = 5;
 constexpr int kCarrierRecheckMs = 1000;
 
-int make_nonblocking(int fd) {
-    const int flags = ::fcntl(fd, F_GETFL);
+void make_nonblocking(int fd, int flags) {
     if (flags >= 0)
         ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-    return flags;
 }
 
 std::int64_t steady_ms() {
@@ -38,8 +36,12 @@ std::int64_t steady_ms() {
 
 FdLine::FdLine(int in_fd, int out_fd, bool owned)
     : in_fd_(in_fd), out_fd_(out_fd), owned_(owned), out_peer_(Peer::other), terminal_(in_fd) {
-    in_flags_ = make_nonblocking(in_fd_);
-    out_flags_ = out_fd_ == in_fd_ ? in_flags_ : make_nonblocking(out_fd_);
+    // Both are read first: standard input and output often share one open
+    // file, and its flags are what must come back.
+    in_flags_ = ::fcntl(in_fd_, F_GETFL);
+    out_flags_ = ::fcntl(out_fd_, F_GETFL);
+    make_nonblocking(in_fd_, in_flags_);
+    make_nonblocking(out_fd_, out_flags_);
     struct stat info {};
     if (::isatty(out_fd_))
         out_peer_ = Peer::terminal;
@@ -65,10 +67,10 @@ void FdLine::restore_and_close() {
             ::close(out_fd_);
         return;
     }
+    if (out_flags_ >= 0)
+        ::fcntl(out_fd_, F_SETFL, out_flags_);
     if (in_flags_ >= 0)
         ::fcntl(in_fd_, F_SETFL, in_flags_);
-    if (out_fd_ != in_fd_ && out_flags_ >= 0)
-        ::fcntl(out_fd_, F_SETFL, out_flags_);
 }
 
 void FdLine::add_filter(std::unique_ptr<LineFilter> filter) {
