@@ -77,8 +77,8 @@ std::unique_ptr<LineDriver> line_open(int index) {
         return nullptr;
     if (setting.telnet && !add_layer(*line, make_telnet_filter()))
         return nullptr;
-    if (setting.utf8)
-        return nullptr;  // the UTF-8 layer is not there yet
+    if (setting.utf8 && !add_layer(*line, make_utf8_filter()))
+        return nullptr;
     return line;
 }
 
