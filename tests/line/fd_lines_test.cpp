@@ -96,7 +96,7 @@ TEST_P(FdLines, BytesTravelBothWaysWithTheCarrierAndDataReadyBits) {
 TEST_P(FdLines, AClosedPeerIsNoCarrierAndReceiveStopsWaiting) {
     close_peer();
     ASSERT_TRUE(eventually([] { return port_carrier() == 0; }, 500));
-    const auto start = Clock::now();
+    const auto start = SteadyClock::now();
     EXPECT_EQ(port_receive(), 0);
     EXPECT_LT(elapsed_ms(start), 100);
     send_text("after");
@@ -142,7 +142,7 @@ TEST(Drain, ReturnsOnlyWhenTheFarSideHasReadEveryByte) {
     });
     for (char c : farewell)
         port_send(static_cast<std::uint8_t>(c));
-    const auto start = Clock::now();
+    const auto start = SteadyClock::now();
     port_drain_output();
     EXPECT_GE(elapsed_ms(start), 290);
     reader.join();

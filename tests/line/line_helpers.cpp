@@ -28,7 +28,7 @@ std::string read_until_quiet(int fd, int quiet_ms) {
 
 std::string read_bytes(int fd, std::size_t n, int timeout_ms) {
     std::string got;
-    const auto start = Clock::now();
+    const auto start = SteadyClock::now();
     char buffer[4096];
     while (got.size() < n && elapsed_ms(start) < timeout_ms) {
         pollfd p{fd, POLLIN, 0};
@@ -53,7 +53,7 @@ void write_all(int fd, const std::string& bytes) {
 }
 
 bool eventually(const std::function<bool()>& condition, int timeout_ms) {
-    const auto start = Clock::now();
+    const auto start = SteadyClock::now();
     while (!condition()) {
         if (elapsed_ms(start) > timeout_ms)
             return false;
@@ -62,9 +62,9 @@ bool eventually(const std::function<bool()>& condition, int timeout_ms) {
     return true;
 }
 
-int elapsed_ms(Clock::time_point since) {
+int elapsed_ms(SteadyClock::time_point since) {
     using namespace std::chrono;
-    return static_cast<int>(duration_cast<milliseconds>(Clock::now() - since).count());
+    return static_cast<int>(duration_cast<milliseconds>(SteadyClock::now() - since).count());
 }
 
 bool open_com1(const std::string& value) {

@@ -8,7 +8,7 @@
 
 namespace line_test {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 // Everything the descriptor yields until it stays quiet for quiet_ms.
 std::string read_until_quiet(int fd, int quiet_ms = 100);
@@ -17,7 +17,7 @@ std::string read_bytes(int fd, std::size_t n, int timeout_ms = 2000);
 void write_all(int fd, const std::string& bytes);
 // Polls condition every millisecond until it holds or timeout_ms passes.
 bool eventually(const std::function<bool()>& condition, int timeout_ms = 2000);
-int elapsed_ms(Clock::time_point since);
+int elapsed_ms(SteadyClock::time_point since);
 
 // Opens COM1 through line_open with BRAKMOR_COM1 set to value and installs
 // it for the port layer; false when line_open gave nothing.

@@ -52,7 +52,7 @@ protected:
     // answers) as the menu would, for ms or until `until` keys are in; the
     // client's screen is swallowed.
     void take_keys(std::string& keys, int ms, std::size_t until = SIZE_MAX) {
-        const auto start = Clock::now();
+        const auto start = SteadyClock::now();
         while (elapsed_ms(start) < ms && keys.size() < until) {
             line::line_driver()->flush_output();
             pollfd fds[2] = {{line::line_driver()->wait_fd(), POLLIN, 0}, {keyboard, POLLIN, 0}};
