@@ -2,6 +2,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <string>
 
 #include "line/line_driver.hpp"
@@ -29,8 +30,6 @@ protected:
         ::close(line_side);
         ::close(peer);
     }
-
-    bool telnet() const { return std::string(GetParam()).find("telnet") != std::string::npos; }
 
     static std::string keys() {
         std::string got;
@@ -67,9 +66,9 @@ TEST_P(Utf8Line, WhatTheCodePageLacksAndBrokenSequencesAreDropped) {
 }
 
 // Telnet speaks beneath the UTF-8 layer: its own bytes are never re-coded.
-TEST_P(Utf8Line, TelnetNegotiationStaysRaw) {
-    if (!telnet())
-        GTEST_SKIP() << "no telnet here";
+class Utf8TelnetLine : public Utf8Line {};
+
+TEST_P(Utf8TelnetLine, TelnetNegotiationStaysRaw) {
     EXPECT_EQ(greeting, std::string("\xff\xfb\x01\xff\xfb\x03\xff\xfb\x00\xff\xfd\x00", 12));
     write_all(peer, "\xff\xfd\x18\xc3\xa9\r\n");
     EXPECT_EQ(keys(), "\x82\r");
@@ -77,11 +76,16 @@ TEST_P(Utf8Line, TelnetNegotiationStaysRaw) {
 }
 
 std::string layer_name(const testing::TestParamInfo<const char*>& info) {
-    constexpr const char* names[] = {"Utf8", "Utf8OverTelnet", "TelnetThenUtf8"};
-    return names[info.index];
+    std::string name;
+    for (const char* c = info.param; *c; ++c)
+        if (std::isalnum(static_cast<unsigned char>(*c)))
+            name.push_back(*c);
+    return name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Layers, Utf8Line,
                          testing::Values("utf8+", "utf8+telnet+", "telnet+utf8+"), layer_name);
+INSTANTIATE_TEST_SUITE_P(Layers, Utf8TelnetLine,
+                         testing::Values("utf8+telnet+", "telnet+utf8+"), layer_name);
 
 }  // namespace
