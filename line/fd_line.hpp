@@ -45,11 +45,10 @@ public:
 protected:
     // The line type's own carrier test (DCD on a serial port).
     virtual bool carrier_present() { return true; }
-    int in_fd() const { return in_fd_; }
     int out_fd() const { return out_fd_; }
-    bool carrier();
 
 private:
+    bool carrier();
     void queue_below(std::size_t level, std::string_view bytes);
     void take_input(std::string_view raw);
     void refresh_input();
