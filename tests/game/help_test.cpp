@@ -1,3 +1,4 @@
+#include <ostream>
 #include <string>
 
 #include "door/config.hpp"
@@ -29,6 +30,10 @@ struct PriceCase {
     const char* line;
 };
 
+void PrintTo(const PriceCase& c, std::ostream* os) {
+    *os << "price " << c.price;
+}
+
 class HelpPrice : public HelpTest, public ::testing::WithParamInterface<PriceCase> {};
 
 TEST_P(HelpPrice, LinesAreFiftyEightWideWithTheTwoColumnPrice) {
@@ -46,7 +51,8 @@ TEST_P(HelpPrice, LinesAreFiftyEightWideWithTheTwoColumnPrice) {
 INSTANTIATE_TEST_SUITE_P(
     Prices, HelpPrice,
     ::testing::Values(PriceCase{2, "you  take is worth  2 minutes.   If you hit an animal, the"},
-                      PriceCase{12, "you  take is worth 12 minutes.   If you hit an animal, the"}));
+                      PriceCase{12, "you  take is worth 12 minutes.   If you hit an animal, the"}),
+    [](const auto& info) { return "Price" + std::to_string(info.param.price); });
 
 // Gun values 10, 8, 6, 4, 2: the first table reads them in order, the second
 // mirrored, each value in the middle blank of its label.
@@ -64,8 +70,9 @@ TEST_F(HelpTest, TablesShowBothDirections) {
         "         Cannon 8: 10mins          ",
     };
     for (int i = 0; i < 10; ++i) {
-        if (*expected[i])
+        if (*expected[i]) {
             EXPECT_EQ(table_row(7 + i), expected[i]) << "row " << 7 + i;
+        }
     }
     EXPECT_EQ(tables_page_.row(18).substr(30, 20), "Press a key to play.");
     EXPECT_EQ(tables_page_.runs_of("10").at(0).sgr, "0;1;31;40");

@@ -225,7 +225,8 @@ TEST_P(GunFiveHit, SummaryCountsThreeShotsAndOneHit) {
     EXPECT_NE(log_text().find("User went 1 for 3 and won " + won + " minutes."), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothDirections, GunFiveHit, ::testing::Values(1, -1));
+INSTANTIATE_TEST_SUITE_P(BothDirections, GunFiveHit, ::testing::Values(1, -1),
+                         [](const auto& info) { return info.param == 1 ? "LeftToRight" : "RightToLeft"; });
 
 // The clock's minute lowers the account and the counter; the summary's
 // change counts only prices and awards.

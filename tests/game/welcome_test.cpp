@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,10 @@ struct PriceRow {
     const char* row;  // from column 12
 };
 
+void PrintTo(const PriceRow& c, std::ostream* os) {
+    *os << "price " << c.price;
+}
+
 class WelcomePrice : public test::GameTest, public ::testing::WithParamInterface<PriceRow> {};
 
 TEST_P(WelcomePrice, RowFourPutsTheMinutesInColumn67) {
@@ -119,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PriceRow{5, "Each shot is worth 5 minutes.  Your minutes remaining: 42"},
         PriceRow{10, "Each shot is worth 10 minutes. Your minutes remaining: 42"},
-        PriceRow{100, "Each shot is worth 100 minutes. Your minutes remaining:42"}));
+        PriceRow{100, "Each shot is worth 100 minutes. Your minutes remaining:42"}),
+    [](const auto& info) { return "Price" + std::to_string(info.param.price); });
 
 // A current directory that no longer exists: no file can be made there,
 // not even by root.
