@@ -1,6 +1,7 @@
 #include "game/screen_text.hpp"
 
 #include <cstdio>
+#include <string>
 
 #include "console/door_input.hpp"
 #include "console/door_output.hpp"
