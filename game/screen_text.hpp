@@ -2,8 +2,6 @@
 // Output into the field of the game screen: every text goes to main_window
 // with no abort keys, at 1-based screen rows and columns.
 
-#include <string>
-
 void field_text(const char* text);
 void field_text_at(int row, int col, const char* text);
 void field_number_at(int row, int col, int value);
