@@ -1,17 +1,133 @@
 #include "door/visit.hpp"
 
 #include <cstdio>
+#include <string>
 
+#include "console/door_output.hpp"
+#include "console/status_bar.hpp"
+#include "console/windows.hpp"
+#include "door/caller_info.hpp"
+#include "door/config.hpp"
+#include "door/drop_file.hpp"
+#include "door/log.hpp"
+#include "door/menu.hpp"
 #include "door/program_end.hpp"
+#include "game/welcome.hpp"
+#include "line/line_driver.hpp"
+#include "line/port.hpp"
+#include "screen/screen_model.hpp"
+
+namespace {
+
+constexpr const char* kUsage =
+    "\n\n\bOops!  The correct way to run Brakmor is to pass the parameter to DORINFO1.DEF."
+    "\n  However, if DORINFO1.DEF is in the current directory, simply pass an"
+    "\n  asterisk (*).  For more information on DORINFO1.DEF, read your BBS's"
+    "\n  documention.  For extra help, refer to the Brakmor documentation."
+    "\n  day.\n\n";
+constexpr const char* kNoDriver = "\n\n\bDoesn't seem to be a FOSSIL around...  Aborting...\n";
+constexpr const char* kNoAnsi = "\nYou must have ANSI to use this door!!\n";
+constexpr const char* kNoWindows = "\n\n\bAww... You can't use the cool windows!  Sorry...\n";
+
+// Opens the caller's line, or sets a local run for COM0. A line on standard
+// input and output keeps the sysop's console headless; otherwise the console
+// is drawn on the program's own terminal from here on.
+void line_open_for_visit() {
+    line::line_signals_install();
+    port_index = caller_info.port_index;
+    local_mode = 0;
+    if (caller_info.port_index != 0) {
+        if (port_init(static_cast<std::int16_t>(caller_info.port_index - 1)) != 0)
+            program_end(1, kNoDriver);
+        port_set_baud(caller_info.baud_rate);
+    } else {
+        local_mode = 1;
+    }
+    const line::LineDriver* driver = line::line_driver();
+    if (!driver || !driver->owns_standard_io())
+        screen::terminal_open_default();
+}
+
+// Sends text to the caller as door_print would, before any window exists.
+void send_to_caller(const char* text) {
+    for (const char* c = text; *c; ++c) {
+        if (*c == '\n' && port_carrier())
+            port_send('\r');
+        if (port_carrier())
+            port_send(static_cast<std::uint8_t>(*c));
+    }
+    port_drain_output();
+}
+
+void turn_away_without_ansi() {
+    if (!caller_info.ansi_off)
+        return;
+    send_to_caller(kNoAnsi);
+    program_end(1, kNoAnsi);
+}
+
+void open_windows() {
+    main_window = win_open(0, 0, 22, 79, 5, 7, 7);
+    if (main_window == 0)
+        program_end(1, kNoWindows);
+    status_window = win_open(23, 0, 24, 79, 5, 0x4F, 0x4F);
+    if (status_window == 0)
+        program_end(1, kNoWindows);
+}
+
+// Clears the caller's screen and the main window, wiping the local echo of
+// the sequence with it.
+void clear_both_screens() {
+    win_activate(main_window);
+    door_print("\x1b[2J", nullptr, main_window);
+    win_clear(win_base_attr());
+}
+
+void start_up(int argc, char** argv) {
+    screen_init();
+    if (argc != 2)
+        program_end(1, kUsage);
+    drop_file_read(drop_file_path(argv[1]).c_str());
+    line_open_for_visit();
+    screen_clear();
+    turn_away_without_ansi();
+    open_windows();
+    status_bar_show(1);
+    clear_both_screens();
+    config_read();
+    log_start();
+    log_write("%s logged into Brakmor with %d minutes\n", caller_info.name,
+              static_cast<int>(caller_info.minutes_left));
+    clear_both_screens();
+    chat_set_repaint(welcome_screen_show);
+    welcome_screen_show();
+}
+
+// Gives both terminals back on every way out, before any message is printed,
+// with the last screen drawn and left standing.
+struct TerminalsRestored {
+    ~TerminalsRestored() {
+        screen::screen_flush();
+        screen::screen_shutdown();
+        line::line_shutdown();
+    }
+};
+
+}  // namespace
 
 int visit_main(int argc, char** argv) {
-    (void)argv;
-    try {
-        if (argc != 2)
-            program_end(1, "\n\n\bOops!  The correct way to run Brakmor is to pass the parameter to DORINFO1.DEF.");
-        return 0;
-    } catch (const ProgramEnd& end) {
-        std::fputs(end.message.c_str(), stdout);
-        return end.code;
+    ProgramEnd end{0, {}};
+    {
+        TerminalsRestored restored;
+        try {
+            start_up(argc, argv);
+            menu_run();
+            visit_end();
+        } catch (const ProgramEnd& caught) {
+            end = caught;
+        }
     }
+    std::fputs(end.message.c_str(), stdout);
+    std::fflush(stdout);
+    return end.code;
 }

@@ -1,0 +1,80 @@
+#include "console/door_output.hpp"
+#include "console/wait.hpp"
+#include "console/windows.hpp"
+#include "door/caller_info.hpp"
+#include "door/log.hpp"
+#include "door/menu.hpp"
+
+#include <initializer_list>
+#include "door/program_end.hpp"
+#include "line/port.hpp"
+
+namespace {
+
+constexpr int kDotPauseMs = 100;
+
+void print(const char* text) {
+    door_print(text, nullptr, main_window);
+}
+
+void time_record_save() {
+    if (time_record_write(caller_info.name, caller_info.minutes_left))
+        return;
+    door_color(4, 0, 1, 0);
+    print("\nUnable to save time change!\n");
+}
+
+// Caller rows 22 and 23, cleared on both screens.
+void bottom_rows_clear() {
+    for (int row : {22, 23}) {
+        door_goto(row, 1);
+        print("\x1b[K");
+        win_goto(row - 1, 0);
+        win_clear_eol();
+    }
+}
+
+void farewell() {
+    door_goto(22, 1);
+    door_color(7, 0, 1, 0);
+    print("Thank you for using another fine ");
+    door_color(2, 0, 1, 0);
+    print("Zentholm/Qivarro");
+    door_color(7, 0, 1, 0);
+    print(" product.\n");
+    door_color(2, 0, 1, 0);
+    print("Returning you to the BBS");
+    for (int colour = 1; colour <= 7; ++colour) {
+        door_color(colour, 0, 1, 0);
+        print(" .");
+        door_pause_ms(kDotPauseMs);
+    }
+}
+
+// Shown to the sysop only, and left standing when the board takes over.
+void closing_notice_show() {
+    win_activate(status_window);
+    win_close();
+    win_activate(main_window);
+    win_clear(win_base_attr());
+    win_set_attr(12);
+    win_printf("Brakmor v1.0 has ended and handed the caller back to the board.\n");
+    win_printf("The caller's minutes went to Corvale.Tym, the visit to Brakmor.Log.\n");
+    win_printf("For help with this door, read the brakmor(6) manual page and the\n");
+    win_printf("README that came with it; report faults to whoever supplied your copy.\n");
+    win_set_attr(10);
+    win_printf("The latest version of Brakmor is to be had where this one came from;\n");
+    win_printf("build it with make run, check it with make test.\n");
+}
+
+}  // namespace
+
+void visit_end() {
+    time_record_save();
+    log_write("Leaving brakmor with %d minutes.\n", static_cast<int>(caller_info.minutes_left));
+    bottom_rows_clear();
+    farewell();
+    port_drain_output();
+    closing_notice_show();
+    program_end(0);
+}
