@@ -137,6 +137,13 @@ std::string TerminalScreen::text() const {
     return all;
 }
 
+std::string TerminalScreen::flowing_text() const {
+    std::string all;
+    for (int row = 0; row < rows_; ++row)
+        all += row_text(row);
+    return all;
+}
+
 bool TerminalScreen::shows(std::string_view utf8) const {
     return find(utf8).row >= 0;
 }

@@ -57,6 +57,8 @@ public:
     CursorPos cursor() const;
     std::string row_text(int row) const;  // UTF-8, trailing blanks kept
     std::string text() const;             // every row, trailing blanks cut
+    // Every row in full, one after the other: a line that wrapped reads whole.
+    std::string flowing_text() const;
     bool shows(std::string_view utf8) const;
     // Row and column where the text starts, row -1 when it is nowhere.
     CursorPos find(std::string_view utf8) const;
