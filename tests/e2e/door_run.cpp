@@ -386,9 +386,8 @@ std::string DoorRun::sysop_text() const {
     return sysop_->text();
 }
 
-testing::AssertionResult DoorRun::main_window_matches() const {
-    std::lock_guard lock(mutex_);
-    int differences = 0;
+std::string DoorRun::main_window_differences(int* count) const {
+    *count = 0;
     std::string listed;
     for (int row = 0; row < kMainWindowRows; ++row) {
         for (int col = 0; col < kCols; ++col) {
@@ -396,14 +395,25 @@ testing::AssertionResult DoorRun::main_window_matches() const {
             const SeenCell local = sysop_->cell(row, col);
             if (cells_agree(caller, local))
                 continue;
-            if (++differences <= 12)
+            if (++*count <= 12)
                 listed += "caller row " + std::to_string(row + 1) + " col " + std::to_string(col + 1) + ": caller " +
                           describe_cell(caller) + ", local " + describe_cell(local) + "\n";
         }
     }
-    if (differences == 0)
+    return listed;
+}
+
+testing::AssertionResult DoorRun::main_window_matches(Duration timeout) {
+    std::unique_lock lock(mutex_);
+    int count = 0;
+    changed_.wait_for(lock, timeout, [&] {
+        main_window_differences(&count);
+        return count == 0;
+    });
+    const std::string listed = main_window_differences(&count);
+    if (count == 0)
         return testing::AssertionSuccess();
-    return testing::AssertionFailure() << differences << " cells differ\n" << listed << report_locked();
+    return testing::AssertionFailure() << count << " cells differ\n" << listed << report_locked();
 }
 
 void DoorRun::hang_up() {

@@ -91,7 +91,9 @@ public:
     }
 
     // The caller's rows 1 to 23 against the local main window, cell by cell.
-    testing::AssertionResult main_window_matches() const;
+    // Output reaches the two terminals at different moments, so this waits
+    // for them to agree and reports the cells that still differ.
+    testing::AssertionResult main_window_matches(Duration timeout = Duration{2000});
 
     // Hangs up the caller's line: the caller's end is closed.
     void hang_up();
@@ -107,6 +109,7 @@ public:
 
 private:
     std::string report_locked() const;
+    std::string main_window_differences(int* count) const;
     void write_node_files();
     std::vector<std::string> environment() const;
     bool open_caller_line();

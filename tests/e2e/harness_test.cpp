@@ -111,7 +111,7 @@ TEST(HarnessRun, BothScreensRenderAndCompareCellByCell) {
     ASSERT_TRUE(run.wait_until("the caller's extra X", [](const TerminalScreen& caller, const TerminalScreen&) {
         return caller.cell(5, 0).ch == U'X';
     }));
-    const testing::AssertionResult differs = run.main_window_matches();
+    const testing::AssertionResult differs = run.main_window_matches(300ms);
     EXPECT_FALSE(differs);
     EXPECT_NE(std::string(differs.message()).find("1 cells differ\ncaller row 6 col 1"), std::string::npos)
         << differs.message();

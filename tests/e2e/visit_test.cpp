@@ -69,7 +69,7 @@ const std::vector<Placed> kWelcome = {
     {13, 54, ":", 0x0B},
 };
 
-void expect_welcome(const DoorRun& run) {
+void expect_welcome(DoorRun& run) {
     run.with_screens([&](const TerminalScreen& caller, const TerminalScreen&) {
         for (const Placed& p : kWelcome)
             EXPECT_TRUE(text_at(caller, p.row, p.col, p.text, p.attr));
