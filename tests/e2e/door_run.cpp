@@ -66,9 +66,10 @@ bool is_telnet(CallerLine line) {
 }
 
 // Cells agree when a person could not tell them apart: the same glyph in
-// the same colours; a blank shows only its background.
+// the same colours; a blank, or a glyph in its background colour, shows only
+// the background.
 bool cells_agree(const SeenCell& a, const SeenCell& b) {
-    if (a.blank() && b.blank())
+    if (!a.visible() && !b.visible())
         return (a.attr() & 0x70) == (b.attr() & 0x70);
     return a.glyph == b.glyph && (a.glyph != -1 || a.ch == b.ch) && a.attr() == b.attr();
 }

@@ -70,6 +70,14 @@ TEST(HarnessDecoder, SequencesSplitAcrossReadsStillHome) {
     EXPECT_EQ(screen.cell(0, 1).ch, U' ');
 }
 
+TEST(HarnessDecoder, TextInItsBackgroundColourReadsAsBlank) {
+    TerminalScreen screen(kRows, kCols, [](std::string_view) {});
+    CallerDecoder decoder(false);
+    screen.feed(decoder.decode("\x1b[0;1;33;40mO__\x1b[0;30;40mO__\x1b[0;1;30;40mO__"));
+    EXPECT_EQ(screen.row_text(0).substr(0, 9), "O__   O__");
+    EXPECT_EQ(screen.cell(0, 3).ch, U'O');
+}
+
 TEST(HarnessDecoder, Utf8CallerPassesBytesThrough) {
     TerminalScreen screen(kRows, kCols, [](std::string_view) {});
     CallerDecoder decoder(true);

@@ -57,9 +57,10 @@ TEST_P(StartupFailureTest, EndsWithCodeOneAndItsMessage) {
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(run.exits_with(1));
     const std::string console = run.with_screens([](const auto&, const auto& sysop) { return sysop.flowing_text(); });
-    for (const auto& text : failure.expected)
+    for (const auto& text : failure.expected) {
         EXPECT_NE(console.find(with_node(text, run.node().node().string())), std::string::npos)
             << "missing: " << text << "\n" << run.report();
+    }
     if (failure.caller_sees)
         EXPECT_TRUE(run.wait_caller_text(failure.caller_sees));
     EXPECT_TRUE(same_termios(run.sysop_termios(), run.sysop_termios_at_start()));

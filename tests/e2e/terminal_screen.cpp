@@ -121,8 +121,10 @@ CursorPos TerminalScreen::cursor() const {
 
 std::string TerminalScreen::row_text(int row) const {
     std::string text;
-    for (int col = 0; col < cols_; ++col)
-        screen::utf8_append(text, cell(row, col).ch);
+    for (int col = 0; col < cols_; ++col) {
+        const SeenCell seen = cell(row, col);
+        screen::utf8_append(text, seen.visible() ? seen.ch : U' ');
+    }
     return text;
 }
 

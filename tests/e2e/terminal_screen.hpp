@@ -27,6 +27,8 @@ struct SeenCell {
     // The PC attribute byte the cell shows: bold brightens the foreground.
     int attr() const { return ((bold ? fg | 8 : fg) & 15) | ((bg & 7) << 4) | (blink ? 0x80 : 0); }
     bool blank() const { return ch == U' '; }
+    // Text in its own background colour (the door's way of erasing) is not seen.
+    bool visible() const { return !blank() && (attr() & 0x0F) != ((attr() >> 4) & 0x07); }
 };
 
 struct CursorPos {
@@ -55,7 +57,9 @@ public:
     int cols() const { return cols_; }
     SeenCell cell(int row, int col) const;
     CursorPos cursor() const;
-    std::string row_text(int row) const;  // UTF-8, trailing blanks kept
+    // What a person reads on a row (UTF-8, trailing blanks kept): a glyph
+    // drawn in its background colour reads as a blank.
+    std::string row_text(int row) const;
     std::string text() const;             // every row, trailing blanks cut
     // Every row in full, one after the other: a line that wrapped reads whole.
     std::string flowing_text() const;

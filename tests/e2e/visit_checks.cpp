@@ -55,13 +55,13 @@ testing::AssertionResult text_at(const TerminalScreen& screen, int row, int col,
     std::vector<SeenCell> cells;
     for (int c = col - 1; c < screen.cols() && seen.size() < utf8.size(); ++c) {
         cells.push_back(screen.cell(row - 1, c));
-        screen::utf8_append(seen, cells.back().ch);
+        screen::utf8_append(seen, cells.back().visible() ? cells.back().ch : U' ');
     }
     if (seen != utf8)
         return testing::AssertionFailure() << "row " << row << " col " << col << " shows \"" << seen << "\", not \""
                                            << utf8 << "\"";
     for (std::size_t i = 0; i < cells.size(); ++i) {
-        if (!cells[i].blank() && cells[i].attr() != attr)
+        if (cells[i].visible() && cells[i].attr() != attr)
             return testing::AssertionFailure() << "row " << row << " col " << col + i << " has attribute 0x"
                                                << std::hex << cells[i].attr() << ", not 0x" << attr;
     }

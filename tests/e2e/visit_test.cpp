@@ -185,7 +185,7 @@ TEST(Visit, ChatBothWaysThenTheWelcomeScreenAgain) {
                                                                        const TerminalScreen& sysop) {
         return caller.shows("ok") && sysop.shows("ok") && sysop.shows("hi sysop");
     }));
-    run.with_screens([](const TerminalScreen& caller, const TerminalScreen& sysop) {
+    run.with_screens([](const TerminalScreen& caller, const TerminalScreen&) {
         const CursorPos sysop_said = caller.find("Hello");
         const CursorPos caller_said = caller.find("hi sysop");
         EXPECT_EQ(caller.cell(sysop_said.row, sysop_said.col).attr(), 0x0A) << "the sysop types in light green";
