@@ -1,1 +1,173 @@
 #include "door/dos_file.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace dos {
+namespace {
+
+constexpr int kNothing = -1;  // pending_: no byte looked ahead
+constexpr int kEnded = -2;    // pending_: a Ctrl-Z ended the file
+constexpr int kCtrlZ = 0x1A;
+
+char lower_ascii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool is_letter_or_digit(char c) {
+    c = lower_ascii(c);
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+bool char_matches(char c, char pattern) {
+    return pattern == '?' ? is_letter_or_digit(c) : lower_ascii(c) == lower_ascii(pattern);
+}
+
+std::string join(std::string_view dir, std::string_view name) {
+    std::string path(dir);
+    if (!path.empty() && path.back() != '/') path += '/';
+    return path += name;
+}
+
+// The entry of dir that matches name regardless of case: the exact spelling
+// when present, else the first in sorted order, so the choice is stable.
+std::string matching_entry(std::string_view dir, std::string_view name) {
+    std::error_code error;
+    fs::directory_iterator it(dir.empty() ? fs::path(".") : fs::path(dir), error);
+    std::string best;
+    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+        std::string entry = it->path().filename().string();
+        if (entry == name) return entry;
+        if (name_matches(entry, name) && (best.empty() || entry < best)) best = entry;
+    }
+    return best;
+}
+
+std::string with_crlf(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 16 + 2);
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+// A name for the temporary file beside the target that no other process is
+// likely to pick; it is still created exclusively, and retried when taken.
+std::string temporary_name(const std::string& path, int attempt) {
+    static std::atomic<unsigned> counter{0};
+    static const unsigned seed = std::random_device{}();
+    auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
+    return path + ".new-" + std::to_string(seed) + "-" + std::to_string(ticks) + "-" +
+           std::to_string(counter++) + "-" + std::to_string(attempt);
+}
+
+std::FILE* create_exclusive(const std::string& path, std::string& created) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        created = temporary_name(path, attempt);
+        if (std::FILE* file = std::fopen(created.c_str(), "wbx")) return file;
+        std::error_code error;
+        if (!fs::exists(created, error)) break;  // not a clash: the directory refuses
+    }
+    return nullptr;
+}
+
+bool write_whole(std::FILE* file, const std::string& bytes) {
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    written = std::fflush(file) == 0 && written;
+    return std::fclose(file) == 0 && written;
+}
+
+}  // namespace
+
+bool name_matches(std::string_view name, std::string_view pattern) {
+    return name.size() == pattern.size() &&
+           std::equal(name.begin(), name.end(), pattern.begin(), char_matches);
+}
+
+std::string find_path(std::string_view dir, std::string_view name) {
+    std::string entry = matching_entry(dir, name);
+    return join(dir, entry.empty() ? name : std::string_view(entry));
+}
+
+std::int32_t leading_number(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool negative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    std::uint32_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = value * 10u + static_cast<std::uint32_t>(text[i] - '0');
+    return static_cast<std::int32_t>(negative ? 0u - value : value);
+}
+
+TextReader::TextReader(const std::string& path) {
+    std::error_code error;
+    if (fs::is_directory(path, error)) return;  // opens on Linux, yet reads nothing
+    file_ = std::fopen(path.c_str(), "rb");
+}
+
+TextReader::~TextReader() {
+    if (file_) std::fclose(file_);
+}
+
+bool TextReader::read_line(char* buffer, std::size_t limit) {
+    if (limit == 0) return false;
+    std::size_t count = 0;
+    while (count + 1 < limit) {
+        int c = read_byte();
+        if (c < 0) break;
+        buffer[count++] = static_cast<char>(c);
+        if (c == '\n') break;
+    }
+    if (count == 0 && limit > 1) return false;
+    buffer[count] = '\0';
+    return true;
+}
+
+int TextReader::read_byte(bool ctrl_z_ends) {
+    if (!file_ || pending_ == kEnded) return -1;
+    int c = pending_ != kNothing ? pending_ : std::fgetc(file_);
+    pending_ = kNothing;
+    if (c == '\r') {
+        int next = std::fgetc(file_);
+        if (next == '\n') return '\n';
+        pending_ = next == EOF ? kNothing : next;
+    }
+    if (c == kCtrlZ && ctrl_z_ends) {
+        pending_ = kEnded;
+        return -1;
+    }
+    return c == EOF ? -1 : c;
+}
+
+bool append_text(const std::string& path, std::string_view text) {
+    std::string bytes = with_crlf(text);
+    std::FILE* file = std::fopen(path.c_str(), "ab");
+    if (!file) return false;
+    // Unbuffered, the whole entry goes to the file in a single write, which
+    // appending writers on the same file never interleave.
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    return write_whole(file, bytes);
+}
+
+bool replace_text(const std::string& path, std::string_view text) {
+    std::string temporary;
+    std::FILE* file = create_exclusive(path, temporary);
+    if (!file) return false;
+    std::error_code error;
+    bool replaced = write_whole(file, with_crlf(text));
+    if (replaced) fs::rename(temporary, path, error);
+    replaced = replaced && !error;
+    if (!replaced) fs::remove(temporary, error);
+    return replaced;
+}
+
+}  // namespace dos

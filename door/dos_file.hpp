@@ -3,11 +3,16 @@
 // CR LF written. The one text-file layer of the door.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
 
 namespace dos {
+
+// Whether a file name matches pattern regardless of case, as DOS compares
+// names; a '?' in pattern stands for one letter or digit.
+bool name_matches(std::string_view name, std::string_view pattern);
 
 // The path of name in dir: the existing file whose name matches regardless
 // of case, else dir/name in the spelling given. dir "" is the current one.
@@ -32,6 +37,11 @@ private:
     std::FILE* file_ = nullptr;
     int pending_ = -1;
 };
+
+// The number at the start of a line of the drop file or Brakmor.Cfg: blanks
+// and tabs skipped, an optional sign, digits up to the first non-digit; 0
+// when there are none. Wraps as 32-bit arithmetic would, never overflows.
+std::int32_t leading_number(std::string_view text);
 
 // Appends text (its LFs written as CR LF) in one write, so that lines of
 // several nodes appending at once never interleave.

@@ -1,1 +1,122 @@
 #include "door/drop_file.hpp"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#include "door/dos_file.hpp"
+#include "door/program_end.hpp"
+#include "screen/screen.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kDropFileName = "DORINFO1.DEF";
+
+// The drop file's twelve lines, and how many characters (line feed included)
+// each read may take: a longer line leaves its rest to the next read, and
+// every later line then moves down by one.
+enum DropLine {
+    kBoardName, kSysopFirstName, kSysopLastName, kPort, kSpeed, kUnused,
+    kFirstName, kLastName, kLocation, kGraphics, kSecurityLevel, kMinutesLeft,
+    kLineCount
+};
+constexpr std::size_t kReadLimit[kLineCount] = {79, 19, 19, 79, 79, 79, 79, 79, 79, 79, 79, 79};
+constexpr std::size_t kLineSize = 80;
+
+// Each line has its own buffer, empty at first: a file of fewer than twelve
+// lines leaves the missing ones empty, so their fields come out empty or 0.
+using DropLines = char[kLineCount][kLineSize];
+
+void read_lines(dos::TextReader& file, DropLines& lines) {
+    for (int line = 0; line < kLineCount; ++line)
+        file.read_line(lines[line], kReadLimit[line] + 1);
+}
+
+// COM1 gives 1: the fourth character alone, 0 when it is no digit.
+std::int16_t port_from(const char* line) {
+    const char digit[2] = {std::strlen(line) > 3 ? line[3] : '\0', '\0'};
+    return static_cast<std::int16_t>(dos::leading_number(digit));
+}
+
+// The speed is the number in the first five characters ("300 BAUD" gives
+// 300), kept whole, so 57600 stays 57600; 115200 is cut to 11520.
+std::int32_t speed_from(const char* line) {
+    return dos::leading_number(std::string_view(line).substr(0, 5));
+}
+
+// A name is its line up to the first blank or line end.
+void cut_at_first_word_end(char* line) {
+    line[std::strcspn(line, " \r\n")] = '\0';
+}
+
+void name_from(char* first, char* last, char (&name)[sizeof CallerInfo::name]) {
+    cut_at_first_word_end(first);
+    cut_at_first_word_end(last);
+    std::snprintf(name, sizeof name, "%s %s", first, last);  // cut at 35 characters
+    text_proper_case(name);
+}
+
+// The location without its last character, the line feed of a whole line.
+void location_from(char* line, char (&location)[sizeof CallerInfo::location]) {
+    text_proper_case(line);
+    std::size_t length = std::strlen(line);
+    if (length > 0) line[length - 1] = '\0';
+    std::snprintf(location, sizeof location, "%s", line);
+}
+
+void fill_caller_info(DropLines& lines) {
+    caller_info.port_index = port_from(lines[kPort]);
+    caller_info.baud_rate = speed_from(lines[kSpeed]);
+    name_from(lines[kFirstName], lines[kLastName], caller_info.name);
+    location_from(lines[kLocation], caller_info.location);
+    caller_info.ansi_off = lines[kGraphics][0] == '0' ? 1 : 0;
+    caller_info.security_level = static_cast<std::int16_t>(dos::leading_number(lines[kSecurityLevel]));
+    // Read as the 16-bit count the board writes, then widened.
+    caller_info.minutes_left = static_cast<std::int16_t>(dos::leading_number(lines[kMinutesLeft]));
+}
+
+[[noreturn]] void cannot_read(const char* path) {
+    program_end(1, std::string("\n\n\bOops!  Brakmor could NOT read ") + path + "." +
+                       "  Please be sure you are running Corvale correctly by reading the "
+                       "documentation.\n\n");
+}
+
+// The one DORINFOx.DEF in dir, or "" when there is none or more than one.
+std::string single_node_drop_file(std::string_view dir) {
+    std::error_code error;
+    fs::directory_iterator it(dir.empty() ? fs::path(".") : fs::path(dir), error);
+    std::string found;
+    int count = 0;
+    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+        std::string name = it->path().filename().string();
+        std::error_code kind_error;
+        if (!dos::name_matches(name, "DORINFO?.DEF") || !it->is_regular_file(kind_error)) continue;
+        found = name;
+        ++count;
+    }
+    return count == 1 ? dos::find_path(dir, found) : std::string();
+}
+
+}  // namespace
+
+void drop_file_read(const char* path) {
+    dos::TextReader file(path);
+    if (!file.is_open()) cannot_read(path);
+    DropLines lines = {};
+    read_lines(file, lines);
+    fill_caller_info(lines);
+}
+
+// The path is never cut, however long the argument.
+std::string drop_file_path(const char* argument) {
+    std::string_view dir = argument[0] == '*' ? std::string_view() : std::string_view(argument);
+    std::string path = dos::find_path(dir, kDropFileName);
+    std::error_code error;
+    if (fs::exists(path, error)) return path;
+    std::string node_file = single_node_drop_file(dir);
+    return node_file.empty() ? path : node_file;
+}

@@ -15,7 +15,9 @@ enum class DecodeResult { complete, no_match, need_more };
 struct Decoded {
     DecodeResult result;
     KeyCode key = 0;          // when complete
-    std::size_t consumed = 0; // bytes of the input that made the key
+    // Bytes of the input that made the key; for no_match the bytes to drop:
+    // one stray byte, or the whole of an escape sequence that is no key.
+    std::size_t consumed = 0;
 };
 
 // Decode the first key at the start of bytes. A lone ESC needs more until the

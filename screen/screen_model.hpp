@@ -35,6 +35,8 @@ public:
     virtual int input_fd() const = 0;
     // Give the terminal back as it was found, the last drawing left visible.
     virtual void restore() = 0;
+    // Sound the terminal's bell (a BEL written in a window).
+    virtual void beep() {}
 };
 
 // Start the ncursesw backend on the process's terminal when standard input

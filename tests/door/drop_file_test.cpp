@@ -1,0 +1,290 @@
+#include "door/drop_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include "door/program_end.hpp"
+#include "tests/door/temp_dir.hpp"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const Lines kStandard = {"CORVALE BBS", "SYS",   "OP",           "COM2", "2400 BAUD,N,8,1", "0",
+                         "JOHN",        "SMITH", "NEW YORK, NY", "1",    "50",              "45"};
+
+std::string joined(const Lines& lines, const char* end = "\r\n") {
+    std::string text;
+    for (const auto& line : lines) text += line + end;
+    return text;
+}
+
+class DropFileTest : public TempDirTest {
+protected:
+    void SetUp() override {
+        TempDirTest::SetUp();
+        caller_info = CallerInfo{};
+    }
+
+    void read(const std::string& bytes) {
+        write_file("DORINFO1.DEF", bytes);
+        drop_file_read("DORINFO1.DEF");
+    }
+
+    // The message and code of the end, or {-1, ""} when the read returned.
+    static ProgramEnd end_of_read(const std::string& path) {
+        try {
+            drop_file_read(path.c_str());
+        } catch (const ProgramEnd& end) {
+            return end;
+        }
+        return {-1, ""};
+    }
+};
+
+void expect_standard_caller() {
+    EXPECT_EQ(caller_info.port_index, 2);
+    EXPECT_EQ(caller_info.baud_rate, 2400);
+    EXPECT_STREQ(caller_info.name, "John Smith");
+    EXPECT_STREQ(caller_info.location, "New York, Ny");
+    EXPECT_EQ(caller_info.ansi_off, 0);
+    EXPECT_EQ(caller_info.security_level, 50);
+    EXPECT_EQ(caller_info.minutes_left, 45);
+}
+
+TEST_F(DropFileTest, StandardFileWithCrLf) {
+    read(joined(kStandard));
+    expect_standard_caller();
+}
+
+TEST_F(DropFileTest, StandardFileWithLf) {
+    read(joined(kStandard, "\n"));
+    expect_standard_caller();
+}
+
+TEST_F(DropFileTest, StandardFileWithoutTheLastLineEnd) {
+    std::string text = joined(kStandard);
+    read(text.substr(0, text.size() - 2));
+    expect_standard_caller();
+}
+
+enum class Field { kPort, kBaud, kName, kLocation, kAnsiOff, kLevel, kMinutes };
+
+std::string field_text(Field field) {
+    switch (field) {
+    case Field::kPort: return std::to_string(caller_info.port_index);
+    case Field::kBaud: return std::to_string(caller_info.baud_rate);
+    case Field::kName: return caller_info.name;
+    case Field::kLocation: return caller_info.location;
+    case Field::kAnsiOff: return std::to_string(caller_info.ansi_off);
+    case Field::kLevel: return std::to_string(caller_info.security_level);
+    case Field::kMinutes: return std::to_string(caller_info.minutes_left);
+    }
+    return {};
+}
+
+// The standard file with some lines changed, and the one field to look at.
+struct LineCase {
+    const char* name;
+    std::vector<std::pair<int, std::string>> changed;  // 1-based line, its text
+    Field field;
+    std::string expected;
+};
+
+class DropFileLine : public DropFileTest, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(DropFileLine, GivesTheField) {
+    Lines lines = kStandard;
+    for (const auto& [line, text] : GetParam().changed) lines[line - 1] = text;
+    read(joined(lines));
+    EXPECT_EQ(field_text(GetParam().field), GetParam().expected);
+}
+
+const std::string k30A(30, 'A');
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, DropFileLine,
+    ::testing::Values(
+        LineCase{"Com0IsLocal", {{4, "COM0"}}, Field::kPort, "0"},
+        LineCase{"Com10ReadsItsFourthCharacter", {{4, "COM10"}}, Field::kPort, "1"},
+        LineCase{"PortWithoutDigit", {{4, "COMX"}}, Field::kPort, "0"},
+        LineCase{"PortLineTooShort", {{4, "CO"}}, Field::kPort, "0"},
+        LineCase{"Speed300", {{5, "300 BAUD"}}, Field::kBaud, "300"},
+        LineCase{"Speed9600", {{5, "9600 BAUD,N,8,1"}}, Field::kBaud, "9600"},
+        LineCase{"Speed19200", {{5, "19200 BAUD"}}, Field::kBaud, "19200"},
+        LineCase{"Speed57600KeptWhole", {{5, "57600 BAUD,N,8,1"}}, Field::kBaud, "57600"},
+        LineCase{"Speed115200CutAfterFiveCharacters", {{5, "115200"}}, Field::kBaud, "11520"},
+        LineCase{"SpeedWithoutDigits", {{5, "LOCAL"}}, Field::kBaud, "0"},
+        LineCase{"FirstNameStopsAtTheBlank", {{7, "MARY ANN"}}, Field::kName, "Mary Smith"},
+        LineCase{"EmptyLastName", {{7, "MARY"}, {8, ""}}, Field::kName, "Mary "},
+        LineCase{"NameProperCased", {{7, "jEAN-LUC"}, {8, "o.BRIEN"}}, Field::kName, "Jean-Luc O.Brien"},
+        LineCase{"LongNameCutAt35", {{7, k30A}, {8, k30A}}, Field::kName,
+                 "A" + std::string(29, 'a') + " Aaaa"},
+        LineCase{"LocationKeepsInnerBlanks", {{9, "  SAN  JOSE "}}, Field::kLocation, "  San  Jose "},
+        LineCase{"EmptyLocation", {{9, ""}}, Field::kLocation, ""},
+        LineCase{"LocationOf78Characters", {{9, std::string(78, 'x')}}, Field::kLocation,
+                 "X" + std::string(77, 'x')},
+        LineCase{"GraphicsZeroTurnsAnsiOff", {{10, "0"}}, Field::kAnsiOff, "1"},
+        LineCase{"GraphicsOne", {{10, "1"}}, Field::kAnsiOff, "0"},
+        LineCase{"GraphicsTwo", {{10, "2"}}, Field::kAnsiOff, "0"},
+        LineCase{"GraphicsEmpty", {{10, ""}}, Field::kAnsiOff, "0"},
+        LineCase{"LevelAfterBlanks", {{11, " \t100"}}, Field::kLevel, "100"},
+        LineCase{"MinutesNegative", {{12, "-3"}}, Field::kMinutes, "-3"},
+        LineCase{"MinutesWithText", {{12, "45 minutes"}}, Field::kMinutes, "45"},
+        LineCase{"MinutesNotANumber", {{12, "lots"}}, Field::kMinutes, "0"},
+        LineCase{"MinutesHighest16Bit", {{12, "32767"}}, Field::kMinutes, "32767"},
+        LineCase{"MinutesAs16BitCount", {{12, "32768"}}, Field::kMinutes, "-32768"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A sysop first name that the 19-character read cannot take whole leaves its
+// rest as line 3, and every later line is read one further down.
+TEST_F(DropFileTest, LongSysopFirstNameShiftsEveryLaterLine) {
+    Lines lines = kStandard;
+    lines[1] = std::string(25, 'S');
+    lines[2] = "ROOT";
+    read(joined(lines));
+    EXPECT_EQ(caller_info.port_index, 0);      // "ROOT"
+    EXPECT_EQ(caller_info.baud_rate, 0);       // "COM2"
+    EXPECT_STREQ(caller_info.name, "0 John");  // "0", "JOHN"
+    EXPECT_STREQ(caller_info.location, "Smith");
+    EXPECT_EQ(caller_info.ansi_off, 0);  // "NEW YORK, NY"
+    EXPECT_EQ(caller_info.security_level, 1);
+    EXPECT_EQ(caller_info.minutes_left, 50);
+}
+
+struct ShiftCase {
+    std::size_t sysop_name_length;
+    std::int16_t security_level;
+    std::int32_t minutes_left;
+};
+
+class SysopNameShift : public DropFileTest, public ::testing::WithParamInterface<ShiftCase> {};
+
+TEST_P(SysopNameShift, ShiftsByTheReadsItTakes) {
+    Lines lines = kStandard;
+    lines[1] = std::string(GetParam().sysop_name_length, 'S');
+    read(joined(lines, "\n"));
+    EXPECT_EQ(caller_info.security_level, GetParam().security_level);
+    EXPECT_EQ(caller_info.minutes_left, GetParam().minutes_left);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, SysopNameShift,
+                         ::testing::Values(ShiftCase{18, 50, 45}, ShiftCase{19, 1, 50},
+                                           ShiftCase{37, 1, 50}, ShiftCase{38, 0, 1}));
+
+TEST_F(DropFileTest, FileOfFewerThanTwelveLinesLeavesTheMissingFieldsEmpty) {
+    caller_info.minutes_left = 99;
+    std::strcpy(caller_info.location, "stale");
+    read(joined(Lines(kStandard.begin(), kStandard.begin() + 8)));
+    EXPECT_EQ(caller_info.port_index, 2);
+    EXPECT_EQ(caller_info.baud_rate, 2400);
+    EXPECT_STREQ(caller_info.name, "John Smith");
+    EXPECT_STREQ(caller_info.location, "");
+    EXPECT_EQ(caller_info.ansi_off, 0);
+    EXPECT_EQ(caller_info.security_level, 0);
+    EXPECT_EQ(caller_info.minutes_left, 0);
+}
+
+TEST_F(DropFileTest, EmptyFileGivesEmptyFields) {
+    read("");
+    EXPECT_STREQ(caller_info.name, " ");
+    EXPECT_STREQ(caller_info.location, "");
+    EXPECT_EQ(caller_info.port_index, 0);
+    EXPECT_EQ(caller_info.minutes_left, 0);
+}
+
+// A 100 KB first line is read in 79-character pieces, one per line.
+TEST_F(DropFileTest, HugeLineFillsEveryFieldWithItsPieces) {
+    read(std::string(100000, 'q') + "\r\n" + joined(kStandard));
+    EXPECT_EQ(caller_info.port_index, 0);
+    EXPECT_EQ(caller_info.baud_rate, 0);
+    EXPECT_STREQ(caller_info.name, ("Q" + std::string(34, 'q')).c_str());
+    EXPECT_STREQ(caller_info.location, ("Q" + std::string(77, 'q')).c_str());
+    EXPECT_EQ(caller_info.minutes_left, 0);
+}
+
+TEST_F(DropFileTest, BinaryFilesNeverOverrunTheFields) {
+    std::mt19937 random(1234);
+    for (int round = 0; round < 50; ++round) {
+        std::string bytes(1 + random() % 3000, '\0');
+        for (char& byte : bytes) byte = static_cast<char>(random() % 7 == 0 ? '\n' : random());
+        read(bytes);
+        ASSERT_NE(std::memchr(caller_info.name, '\0', sizeof caller_info.name), nullptr);
+        ASSERT_LE(std::strlen(caller_info.name), 35u);
+        ASSERT_LE(std::strlen(caller_info.location), 78u);
+        ASSERT_LE(caller_info.port_index, 9);
+        ASSERT_GE(caller_info.port_index, 0);
+        ASSERT_LE(caller_info.ansi_off, 1);
+    }
+}
+
+const std::string kOops = "\n\n\bOops!  Brakmor could NOT read ";
+const std::string kPlease =
+    ".  Please be sure you are running Corvale correctly by reading the documentation.\n\n";
+
+TEST_F(DropFileTest, FileThatCannotBeReadEndsTheProgram) {
+    std::filesystem::create_directory("node");
+    std::filesystem::create_directory("node/DORINFO1.DEF");
+    for (const std::string path : {"missing/DORINFO1.DEF", "node/DORINFO1.DEF"}) {
+        ProgramEnd end = end_of_read(path);
+        EXPECT_EQ(end.code, 1) << path;
+        EXPECT_EQ(end.message, kOops + path + kPlease);
+    }
+}
+
+TEST_F(DropFileTest, MissingNodeFileIsNamedAsDorinfo1) {
+    std::filesystem::create_directory("node");
+    ProgramEnd end = end_of_read(drop_file_path("node"));
+    EXPECT_EQ(end.code, 1);
+    EXPECT_EQ(end.message, kOops + "node/DORINFO1.DEF" + kPlease);
+}
+
+// The files in the node directory, and the path the argument "node" gives.
+struct PathCase {
+    const char* name;
+    std::vector<std::string> files;
+    std::string expected;
+};
+
+class DropFilePath : public DropFileTest, public ::testing::WithParamInterface<PathCase> {};
+
+TEST_P(DropFilePath, FindsTheNodesFile) {
+    std::filesystem::create_directory("node");
+    for (const auto& file : GetParam().files) write_file("node/" + file, "");
+    EXPECT_EQ(drop_file_path("node"), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Directories, DropFilePath,
+    ::testing::Values(
+        PathCase{"Dorinfo1", {"DORINFO1.DEF"}, "node/DORINFO1.DEF"},
+        PathCase{"LowerCase", {"dorinfo1.def"}, "node/dorinfo1.def"},
+        PathCase{"Dorinfo1BeforeOthers", {"DORINFO1.DEF", "DORINFO2.DEF"}, "node/DORINFO1.DEF"},
+        PathCase{"SingleNodeFile", {"DORINFO2.DEF"}, "node/DORINFO2.DEF"},
+        PathCase{"SingleLetterNodeFile", {"dorinfoa.def", "notes.txt"}, "node/dorinfoa.def"},
+        PathCase{"TwoNodeFiles", {"DORINFO2.DEF", "DORINFO3.DEF"}, "node/DORINFO1.DEF"},
+        PathCase{"NotANodeFile", {"DORINFO10.DEF", "DORINFO_.DEF"}, "node/DORINFO1.DEF"},
+        PathCase{"Empty", {}, "node/DORINFO1.DEF"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DropFileTest, StarMeansTheCurrentDirectory) {
+    EXPECT_EQ(drop_file_path("*"), "DORINFO1.DEF");
+    write_file("Dorinfo1.Def", joined(kStandard));
+    EXPECT_EQ(drop_file_path("*nodes"), "Dorinfo1.Def");
+    drop_file_read(drop_file_path("*").c_str());
+    expect_standard_caller();
+}
+
+TEST_F(DropFileTest, LongPathIsNotCut) {
+    std::string dir = std::string(60, 'd') + "/" + std::string(60, 'e');
+    std::filesystem::create_directories(dir);
+    write_file(dir + "/DORINFO1.DEF", joined(kStandard, "\n"));
+    std::string path = drop_file_path(dir.c_str());
+    EXPECT_EQ(path, dir + "/DORINFO1.DEF");
+    drop_file_read(path.c_str());
+    expect_standard_caller();
+}
+
+}  // namespace
