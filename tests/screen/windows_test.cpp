@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -190,6 +192,40 @@ TEST_F(Screen, ScrolledInRowTakesTheBaseAttribute) {
         EXPECT_EQ(cell_at(12, col), (screen::Cell{' ', 0x17})) << col;
     EXPECT_EQ(cell_at(12, 20), (screen::Cell{' ', 7}));
     EXPECT_EQ(win_base_attr(), 0x17);
+}
+
+TEST_F(Screen, PrintfShowsAtMost255Characters) {
+    win_open(0, 0, 24, 79, 5, 0, 7);
+    win_printf("%s", std::string(300, 'x').c_str());
+    int shown = 0;
+    for (int row = 0; row < 25; ++row)
+        for (char c : row_text(row))
+            shown += c == 'x';
+    EXPECT_EQ(shown, 255);
+}
+
+// A terminal that only counts the bells it is asked for.
+class BellCounter final : public screen::LocalTerminal {
+public:
+    explicit BellCounter(int& bells) : bells_(bells) {}
+    void draw(const screen::Cell (&)[screen::kRows][screen::kCols], screen::Cursor) override {}
+    bool poll_key(KeyCode&) override { return false; }
+    KeyCode wait_key() override { return 0; }
+    int input_fd() const override { return -1; }
+    void restore() override {}
+    void beep() override { ++bells_; }
+
+private:
+    int& bells_;
+};
+
+TEST_F(Screen, BelRingsTheTerminalsBell) {
+    int bells = 0;
+    screen::terminal_install(std::make_unique<BellCounter>(bells));
+    win_open(0, 0, 2, 9, 5, 0, 7);
+    win_printf("a\a\ab");
+    EXPECT_EQ(bells, 2);
+    EXPECT_EQ(row_text(0).substr(0, 3), "ab ");
 }
 
 TEST_F(Screen, GotoOutsideTheWindowIsRefusedAndTheCursorKept) {
