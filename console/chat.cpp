@@ -1,0 +1,192 @@
+#include <cstddef>
+
+#include "console/caller_send.hpp"
+#include "console/door_input.hpp"
+#include "console/door_output.hpp"
+#include "console/status_bar.hpp"
+#include "console/wait.hpp"
+#include "console/windows.hpp"
+#include "line/port.hpp"
+
+namespace {
+
+void (*chat_repaint)() = nullptr;
+
+constexpr KeyCode kAltC = 0x2E00;
+constexpr int kLastColumn = 78;  // a cursor past it wraps the line
+constexpr std::size_t kWordMax = 79;
+
+enum class Side { caller, sysop };
+
+// One chat: what was typed since the last line end, tab, wrap or caller's
+// space, and who typed last.
+struct Chat {
+    char word[kWordMax + 1] = {};
+    std::size_t length = 0;
+    Side colour_side = Side::sysop;
+    Side latest = Side::sysop;
+
+    void append(char c) {
+        if (length < kWordMax) {
+            word[length++] = c;
+            word[length] = '\0';
+        }
+    }
+    void clear() {
+        length = 0;
+        word[0] = '\0';
+    }
+};
+
+void clear_both_screens() {
+    win_activate(main_window);
+    door_print("\x1b[2J", nullptr, main_window);
+    win_clear(win_base_attr());
+}
+
+int cursor_column() {
+    int row = 0, col = 0;
+    win_get_cursor(&row, &col);
+    return col;
+}
+
+void erase_one_back() {
+    send_if_remote(8);
+    send_if_remote(' ');
+    send_if_remote(8);
+    win_printf("\b \b");
+}
+
+// One pass's key: the caller's byte first, then a local key through the hot
+// keys. Sets done at Alt-C and took when a key was taken at all.
+KeyCode poll_chat_key(Chat& chat, bool& took, bool& done) {
+    took = true;
+    if (port_carrier() && port_data_ready() && !local_mode) {
+        chat.latest = Side::caller;
+        return static_cast<KeyCode>(port_receive() & 0xFF);
+    }
+    if (key_ready()) {
+        const KeyCode key = key_wait();
+        done = (key == kAltC);
+        chat.latest = Side::sysop;
+        return done ? 0 : door_hotkey(key);
+    }
+    took = false;
+    return 0;
+}
+
+void show_side_colour(Chat& chat) {
+    if (chat.latest == chat.colour_side)
+        return;
+    if (chat.latest == Side::caller)
+        door_color(3, 0, 1, 0);
+    else
+        door_color(2, 0, 1, 0);
+    chat.colour_side = chat.latest;
+}
+
+void type_char(Chat& chat, KeyCode key) {
+    const char c = static_cast<char>(key & 0xFF);
+    send_if_remote(static_cast<std::uint8_t>(c));
+    win_printf("%c", c);
+    chat.append(c);
+}
+
+// The caller's line feed or vertical tab, or the sysop's Enter: a new line,
+// and then the key itself as any character.
+void new_line_then_type(Chat& chat, KeyCode key) {
+    win_printf("\n");
+    if (chat.latest == Side::sysop)
+        send_if_remote('\n');
+    send_if_remote('\r');
+    chat.clear();
+    type_char(chat, key);
+}
+
+// A key whose character byte is 0 and that is no hot key (a function key)
+// types nothing.
+void act_on_key(Chat& chat, KeyCode key) {
+    switch (key) {
+    case 8: case 127: case 0x0E08:
+        if (cursor_column() != 0)
+            erase_one_back();
+        return;
+    case 9:
+        win_printf(" ");
+        send_if_remote(' ');
+        chat.clear();
+        return;
+    case 13:
+        win_printf("\n");
+        send_if_remote('\n');
+        chat.clear();
+        send_if_remote('\r');
+        win_printf("%c", 13);
+        return;
+    case 10: case 11: case 0x1C0A: case 0x1C0D:
+        new_line_then_type(chat, key);
+        return;
+    default:
+        if ((key & 0xFF) != 0)
+            type_char(chat, key);
+    }
+}
+
+// A full word breaks the line where it stands; a word that reaches the last
+// column moves to the start of the next line on both screens.
+void wrap_check(Chat& chat, KeyCode key) {
+    if (chat.length > kLastColumn) {
+        door_print("\n", nullptr, main_window);
+        chat.clear();
+    } else if (cursor_column() > kLastColumn) {
+        for (std::size_t i = 0; i < chat.length; ++i)
+            erase_one_back();
+        door_print("\n", nullptr, main_window);
+        door_print(chat.word, nullptr, main_window);
+        chat.clear();
+    } else if (key == ' ') {
+        chat.clear();
+    }
+}
+
+void chat_begin() {
+    clear_both_screens();
+    door_color(5, 0, 1, 0);
+    door_print("\n\nChat mode initiated...\n\n", nullptr, main_window);
+    door_color(2, 0, 1, 0);
+}
+
+void chat_end() {
+    door_color(5, 0, 1, 0);
+    door_print("\n\nChat mode ended...\n\n", nullptr, main_window);
+    clear_both_screens();
+    if (chat_repaint)
+        chat_repaint();
+    status_bar_show(1);
+}
+
+}  // namespace
+
+void chat_set_repaint(void (*repaint)()) {
+    chat_repaint = repaint;
+}
+
+// The sysop types to the caller until Alt-C; each side in its own colour.
+void chat_mode() {
+    chat_begin();
+    Chat chat;
+    for (;;) {
+        bool took = false, done = false;
+        const KeyCode key = poll_chat_key(chat, took, done);
+        if (done)
+            break;
+        if (!port_carrier() && !local_mode)
+            carrier_lost();
+        show_side_colour(chat);
+        act_on_key(chat, key);
+        wrap_check(chat, key);
+        if (!took)
+            door_wait();
+    }
+    chat_end();
+}

@@ -1,0 +1,130 @@
+#include "console/door_input.hpp"
+
+#include <cctype>
+#include <cstddef>
+
+#include "console/caller_send.hpp"
+#include "console/status_bar.hpp"
+#include "console/wait.hpp"
+#include "door/caller_info.hpp"
+#include "door/clock.hpp"
+#include "line/port.hpp"
+
+std::int32_t last_minute_tick = 0;
+
+namespace {
+
+// Text modes of door_input.
+enum InputMode { kAsTyped = 0, kUpper = 1, kLower = 2, kProper = 3, kHidden = 4 };
+
+// The seconds since the last minute charged, as a wrapping 32-bit difference.
+std::int32_t seconds_since_last_charge(std::int32_t now) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(now) -
+                                     static_cast<std::uint32_t>(last_minute_tick));
+}
+
+// Waits for a key, charging idle minutes; hot keys act and the wait goes on.
+std::uint16_t wait_for_key() {
+    for (;;) {
+        minute_due_charge();
+        if (const std::uint16_t key = door_poll_key())
+            return key;
+        door_wait();
+    }
+}
+
+void apply_mode(char* text, std::size_t last, int mode) {
+    if (mode == kUpper)
+        text[last] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[last])));
+    else if (mode == kLower)
+        text[last] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[last])));
+    else if (mode == kProper)
+        text_proper_case(text);
+}
+
+// Where door_input stands: the text's length and its own idea of the cursor.
+struct InputState {
+    char* text;
+    std::size_t length;
+    int row;
+    int col;
+};
+
+void erase_last(InputState& in) {
+    if (in.length == 0)
+        return;
+    in.text[--in.length] = '\0';
+    --in.col;
+    win_goto(in.row, in.col);
+    win_printf(" ");
+    send_if_carrier(8);
+}
+
+void echo_char(InputState& in, std::uint16_t key, int mode) {
+    const char echo = (mode == kHidden) ? '#' : static_cast<char>(key & 0xFF);
+    send_if_carrier(static_cast<std::uint8_t>(echo));
+    win_printf("%c", echo);
+    ++in.length;
+    ++in.col;
+}
+
+// Stores, edits and echoes one key; false at the carriage return that ends
+// the input, which stays out of the text.
+bool take_key(InputState& in, std::uint16_t key, int mode) {
+    in.text[in.length] = static_cast<char>(key & 0xFF);
+    in.text[in.length + 1] = '\0';
+    apply_mode(in.text, in.length, mode);
+    const char stored = in.text[in.length];
+    if (stored == '\r' || stored == 8 || stored == 127)
+        in.text[in.length] = '\0';
+    if (stored == '\r')
+        return false;
+    if (stored == 8 || stored == 127)
+        erase_last(in);
+    else
+        echo_char(in, key, mode);
+    return true;
+}
+
+}  // namespace
+
+bool minute_due_charge() {
+    if (seconds_since_last_charge(clock_seconds()) <= 60)
+        return false;
+    --caller_info.minutes_left;
+    status_bar_show(1);
+    last_minute_tick = clock_seconds();
+    return true;
+}
+
+// The poll order of every input loop: the caller's byte first, then a local
+// key through the hot keys, then the carrier.
+std::uint16_t door_poll_key() {
+    if (port_carrier() && port_data_ready() && !local_mode)
+        return static_cast<std::uint16_t>(port_receive() & 0xFF);
+    if (key_ready())
+        return door_hotkey(key_wait());
+    if (!port_carrier() && !local_mode)
+        carrier_lost();
+    return 0;
+}
+
+// A local key whose character byte is 0 and that is no hot key (a function
+// key) is ignored, so the text stays within max_length and zero-terminated.
+int door_input(char* buffer, std::uint16_t max_length, int mode, WinHandle window) {
+    const WinHandle noted = win_handle();
+    win_activate(window);
+    buffer[0] = '\0';
+    InputState in{buffer, 0, 0, 0};
+    win_get_cursor(&in.row, &in.col);
+    while (in.length < max_length) {
+        const std::uint16_t key = wait_for_key();
+        if ((key & 0xFF) == 0)
+            continue;
+        if (!take_key(in, key, mode))
+            break;
+        win_goto(in.row, in.col);
+    }
+    win_activate(noted);
+    return 0;
+}
