@@ -1,0 +1,212 @@
+#include "tests/e2e/hunter.hpp"
+
+#include <optional>
+#include <string>
+
+#include "tests/e2e/visit_checks.hpp"
+
+namespace e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kFirstFieldRow = 6;
+constexpr int kLastFieldRow = 19;
+constexpr int kStartRight = 11;  // where an animal walking right starts
+constexpr int kStartLeft = 68;
+constexpr int kFirstShotRow = 18;  // a shot is first seen there, one step after its key
+
+// An animal chosen to be shot at, with what two of its steps told: its
+// speed, and how many steps the hunt has made (now).
+struct Target {
+    int row;
+    int start_col;
+    int direction;
+    int speed;
+    int now;
+    int col_at(int step) const { return start_col + step * speed * direction; }
+    bool on_field(int step) const { return direction == 1 ? col_at(step) <= 67 : col_at(step) >= 12; }
+};
+
+// When to fire which gun: right after step fire_after, so that the shot
+// meets the target where it stands after step meet_step, at meet_col.
+struct Plan {
+    int gun;
+    int fire_after;
+    int meet_step;
+    int meet_col;
+};
+
+std::string sprite(int direction) {
+    return direction == 1 ? "__O" : "O__";
+}
+
+bool shows_animal(const TerminalScreen& caller, int row, int col, int direction) {
+    return caller.row_text(row - 1).substr(static_cast<std::size_t>(col - 1), 3) == sprite(direction);
+}
+
+// The lowest animal, when no other shares or touches its two rows: no shot
+// aimed at it can meet another animal on the way up.
+std::optional<SeenAnimal> lone_lowest(const std::vector<SeenAnimal>& animals) {
+    std::optional<SeenAnimal> lowest;
+    for (const SeenAnimal& a : animals)
+        if (!lowest || a.row > lowest->row)
+            lowest = a;
+    for (const SeenAnimal& a : animals)
+        if (!(a == *lowest) && a.row >= lowest->row - 1)
+            return std::nullopt;
+    return lowest;
+}
+
+// The earliest shot that meets the target, first at its lower line.
+std::optional<Plan> plan_shot(const Target& t) {
+    std::optional<Plan> best;
+    for (int step = t.now; t.on_field(step); ++step)
+        for (int gun = 4; gun <= 8; ++gun) {
+            const int gun_col = 10 * gun - 20;
+            if (gun_col - t.col_at(step) < 0 || gun_col - t.col_at(step) > 2)
+                continue;
+            for (int shot_row : {t.row + 1, t.row}) {
+                const int fire_after = step - (kFirstShotRow - shot_row);
+                if (shot_row <= kFirstShotRow && fire_after >= t.now && (!best || fire_after < best->fire_after))
+                    best = Plan{gun, fire_after, step, t.col_at(step)};
+            }
+        }
+    return best;
+}
+
+// The animals once a step's drawing is complete (two looks agree).
+std::vector<SeenAnimal> settled_animals(DoorRun& run) {
+    std::vector<SeenAnimal> seen = run.with_screens([](const auto& caller, const auto&) { return animals_on(caller); });
+    for (int look = 0; look < 10; ++look) {
+        run.pause(150ms);
+        auto again = run.with_screens([](const auto& caller, const auto&) { return animals_on(caller); });
+        if (again == seen)
+            break;
+        seen = again;
+    }
+    return seen;
+}
+
+testing::AssertionResult wait_for_animal(DoorRun& run, int row, int col, int direction, Duration timeout) {
+    return run.wait_until("an animal at row " + std::to_string(row) + " col " + std::to_string(col),
+                          [&](const TerminalScreen& caller, const TerminalScreen&) {
+                              return shows_animal(caller, row, col, direction);
+                          },
+                          timeout);
+}
+
+// From the menu to the animals of a new hunt, a target among them chosen.
+testing::AssertionResult start_hunt(DoorRun& run, std::optional<SeenAnimal>* target) {
+    run.caller_type("\r");
+    auto drawn = run.wait_until("the animals of a hunt", [](const TerminalScreen& caller, const TerminalScreen&) {
+        return !animals_on(caller).empty();
+    });
+    if (!drawn)
+        return drawn;
+    *target = lone_lowest(settled_animals(run));
+    return testing::AssertionSuccess();
+}
+
+// Learns the target's speed and the hunt's step count from its next step.
+std::optional<Target> next_step(DoorRun& run, const SeenAnimal& seen) {
+    const int start_col = seen.direction == 1 ? kStartRight : kStartLeft;
+    auto moved = run.wait_until("a step of the animal at row " + std::to_string(seen.row),
+                                [&](const TerminalScreen& caller, const TerminalScreen&) {
+                                    return !shows_animal(caller, seen.row, seen.col, seen.direction);
+                                });
+    if (!moved)
+        return std::nullopt;
+    for (const SeenAnimal& a : settled_animals(run)) {
+        const int speed = (a.col - seen.col) * seen.direction;
+        const int walked = (a.col - start_col) * seen.direction;
+        if (a.row == seen.row && a.direction == seen.direction && speed >= 2 && walked % speed == 0)
+            return Target{seen.row, start_col, seen.direction, speed, walked / speed};
+    }
+    return std::nullopt;
+}
+
+testing::AssertionResult forfeit(DoorRun& run) {
+    run.caller_type("F");
+    if (auto shown = run.wait_caller_text("Here's a summary of your hunt:"); !shown)
+        return shown;
+    run.caller_type(" ");
+    return run.wait_caller_text("Press Q to Quit, H for Help,");
+}
+
+testing::AssertionResult shoot(DoorRun& run, const Target& target, const Plan& plan, Hit* hit) {
+    if (plan.fire_after > target.now) {
+        auto ready = wait_for_animal(run, target.row, target.col_at(plan.fire_after), target.direction, 3s);
+        if (!ready)
+            return ready;
+    }
+    run.caller_type(std::string(1, static_cast<char>('0' + plan.gun)));
+    const Duration flight{1000 * (plan.meet_step - plan.fire_after + 3)};
+    auto marked = run.wait_until("the hit mark with gun " + std::to_string(plan.gun) + " at row " +
+                                     std::to_string(target.row) + " col " + std::to_string(plan.meet_col),
+                                 [&](const TerminalScreen& caller, const TerminalScreen&) {
+                                     return text_at(caller, target.row, plan.meet_col, "\\|/", 0x0C) &&
+                                            text_at(caller, target.row + 1, plan.meet_col, "/|\\", 0x0C);
+                                 },
+                                 flight);
+    if (!marked)
+        return marked;
+    const int award = target.direction == 1 ? kGunValues[plan.gun - 4] : kGunValues[8 - plan.gun];
+    *hit = Hit{plan.gun, target.direction, award};
+    return testing::AssertionSuccess();
+}
+
+}  // namespace
+
+std::vector<SeenAnimal> animals_on(const TerminalScreen& caller) {
+    std::vector<SeenAnimal> animals;
+    for (int row = kFirstFieldRow; row <= kLastFieldRow; ++row) {
+        const std::string line = caller.row_text(row - 1);
+        for (int col = 11; col <= 68; ++col) {
+            const std::string three = line.substr(static_cast<std::size_t>(col - 1), 3);
+            if (three == "__O" || three == "O__")
+                animals.push_back({row, col, three == "__O" ? 1 : -1});
+        }
+    }
+    return animals;
+}
+
+testing::AssertionResult hunt_and_hit(DoorRun& run, Hit* hit) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        std::optional<SeenAnimal> chosen;
+        if (auto started = start_hunt(run, &chosen); !started)
+            return started;
+        const std::optional<Target> target = chosen ? next_step(run, *chosen) : std::nullopt;
+        const std::optional<Plan> plan = target ? plan_shot(*target) : std::nullopt;
+        if (plan)
+            return shoot(run, *target, *plan, hit);
+        if (auto back = forfeit(run); !back)
+            return back;
+    }
+    return testing::AssertionFailure() << "no hunt had an animal to shoot at alone\n" << run.report();
+}
+
+testing::AssertionResult summary_shows(DoorRun& run, int hits, int shots, int won, Duration timeout) {
+    if (auto shown = run.wait_caller_text("Here's a summary of your hunt:", timeout); !shown)
+        return shown;
+    const int lost = shots * kPricePerShot;
+    return run.with_screens([&](const TerminalScreen& caller, const TerminalScreen&) -> testing::AssertionResult {
+        const Placed numbers[] = {
+            {10, 26, "Here's a summary of your hunt:", 0x0A},
+            {11, 21, "Shots Hit   :", 0x0B},
+            {11, 35, std::to_string(hits) + " ", 0x0E},
+            {12, 35, std::to_string(shots - hits) + " ", 0x0E},
+            {14, 35, std::to_string(shots) + " ", 0x0E},
+            {11, 61, std::to_string(won) + " ", 0x0E},
+            {12, 61, std::to_string(lost) + " ", 0x0E},
+            {14, 61, std::to_string(won - lost) + " ", 0x0E},
+            {15, 18, "Press a key when finished viewing this summary", 0x0D},
+        };
+        for (const Placed& p : numbers)
+            if (auto seen = text_at(caller, p.row, p.col, p.text, p.attr); !seen)
+                return seen << "\n" << numbered_text(caller, "caller's screen");
+        return testing::AssertionSuccess();
+    });
+}
+
+}  // namespace e2e

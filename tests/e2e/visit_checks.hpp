@@ -1,0 +1,42 @@
+#pragma once
+// What the tests of a visit look at besides the screens: the files the door
+// leaves and the state of the sysop's terminal.
+
+#include <gtest/gtest.h>
+#include <termios.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/terminal_screen.hpp"
+
+namespace e2e {
+
+// The Corvale.Tym record for a caller and their minutes.
+std::string time_record(const std::string& name, int minutes);
+
+// The lines of a DOS text file; false in *crlf when a line ends in LF alone.
+std::vector<std::string> dos_lines(const std::string& content, bool* crlf);
+
+// A log entry: "Tue Jan 01 00:00:00 1970 " and then the message.
+bool is_log_entry(const std::string& line, const std::string& message);
+
+// The settings a program could leave behind: modes and control characters.
+bool same_termios(const termios& a, const termios& b);
+
+// Text of a row from a column on, up to length characters.
+std::string row_part(const TerminalScreen& screen, int row, int col, int length);
+
+// A text where it must stand: 1-based, as the caller's terminal counts.
+struct Placed {
+    int row;
+    int col;
+    std::string text;
+    int attr;
+};
+
+// The text at a 1-based row and column of the caller's screen (or the same
+// place of the local main window), each non-blank glyph in the attribute.
+testing::AssertionResult text_at(const TerminalScreen& screen, int row, int col, const std::string& utf8, int attr);
+
+}  // namespace e2e
