@@ -58,7 +58,10 @@ void RecipeRun::caller_on(int fd, bool telnet) {
         [this](std::string_view bytes) {
             [[maybe_unused]] auto n = ::write(caller_fd_, bytes.data(), bytes.size());
         },
-        [this](std::string_view data) { caller_->feed(decoder_->decode(data)); });
+        [this](std::string_view data) {
+            caller_bytes_ += data;
+            caller_->feed(decoder_->decode(data));
+        });
 }
 
 testing::AssertionResult RecipeRun::start(const std::string& program, const std::vector<std::string>& args,
@@ -100,8 +103,10 @@ bool RecipeRun::read_caller() {
         return false;
     if (telnet_)
         telnet_->receive({buffer, static_cast<std::size_t>(n)});
-    else
+    else {
+        caller_bytes_.append(buffer, static_cast<std::size_t>(n));
         caller_->feed(decoder_->decode({buffer, static_cast<std::size_t>(n)}));
+    }
     return true;
 }
 

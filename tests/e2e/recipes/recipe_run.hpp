@@ -67,6 +67,8 @@ public:
     testing::AssertionResult exits_with(int code, Duration timeout = kWait);
     void hang_up_line();  // the caller's end of the line closes
     pid_t pid() const { return pid_; }
+    // Every byte of data the caller's end has received, as sent.
+    const std::string& caller_bytes() const { return caller_bytes_; }
     std::string report() const;
 
     // Feeds both screens for up to timeout_ms.
@@ -88,6 +90,7 @@ private:
     std::unique_ptr<e2e::TelnetPeer> telnet_;
     std::unique_ptr<e2e::CallerDecoder> decoder_;
     std::unique_ptr<e2e::TerminalScreen> caller_;
+    std::string caller_bytes_;
     e2e::TerminalScreen sysop_;  // the door's own terminal, when it is not the line
     pid_t pid_ = -1;
     std::optional<int> status_;

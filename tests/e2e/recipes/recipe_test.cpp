@@ -22,10 +22,18 @@ const std::string kLocale = "LANG=C.UTF-8";
 const std::string kTerm = "TERM=xterm";
 const std::string kJohnsRecord = "John Smith" + std::string(30, ' ') + " TIME = 44\r\n";
 
+// The game screen reached the caller as the door sends it, over the line,
+// not as a console drawn on a terminal the caller happens to share.
+void expect_door_stream(const RecipeRun& run) {
+    EXPECT_NE(run.caller_bytes().find("\x1b[0;1;32;40mWelcome to \x1b[33mBrakmor v1.0"), std::string::npos)
+        << run.report();
+}
+
 // From the prompt to the farewell: the caller quits at the first prompt,
 // which has charged one minute.
 void quit_at_first_prompt(RecipeRun& run) {
     ASSERT_TRUE(run.wait_caller_text("Press Q to Quit"));
+    expect_door_stream(run);
     run.caller_type("q");
     ASSERT_TRUE(run.wait_caller_text("Returning you to the BBS"));
     ASSERT_TRUE(run.exits_with(0));
@@ -154,12 +162,16 @@ TEST_F(EnigmaRecipe, AVisitEndsNormallyAndGivesTheTerminalBackCooked) {
     expect_line_cooked_again();
 }
 
-// The board signals a hang-up by one SIGHUP while the pty stays open.
+// The board signals a hang-up by one SIGHUP while the pty stays open. The
+// door's standard output is the line here, so its closing message goes
+// there too, in the colour last set (black on black at a prompt).
 TEST_F(EnigmaRecipe, OneSighupIsADroppedLine) {
     ASSERT_TRUE(run_.wait_caller_text("Press Q to Quit"));
+    expect_door_stream(run_);
     ASSERT_EQ(::kill(run_.pid(), SIGHUP), 0);
     ASSERT_TRUE(run_.exits_with(2));
-    EXPECT_TRUE(run_.wait_caller_text("User dropped carrier!"));
+    run_.pump(100);
+    EXPECT_TRUE(run_.caller_bytes().ends_with("\r\n\r\n\bUser dropped carrier!\r\n")) << run_.report();
     expect_johns_visit_recorded(run_, false);
     expect_line_cooked_again();
 }
