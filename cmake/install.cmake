@@ -14,7 +14,7 @@ set(CPACK_PACKAGE_NAME brakmor)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "shooting-gallery door game for bulletin-board systems")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Brakmor is a door game for bulletin-board systems: a shooting gallery played for\n on-line time. The board starts it for one caller with the directory of the\n caller's DORINFO1.DEF drop file.")
+    "Brakmor is a door game for bulletin-board systems: a shooting gallery played\nfor on-line time. The board starts it for one caller with the directory of\nthe caller's DORINFO1.DEF drop file.")
 set(CPACK_PACKAGE_CONTACT "Brakmor maintainers <brakmor@localhost>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
