@@ -183,6 +183,10 @@ struct SocketCase {
     bool number_in_door32;
 };
 
+void PrintTo(const SocketCase& socket_case, std::ostream* out) {
+    *out << socket_case.name;
+}
+
 class SocketRecipe : public testing::TestWithParam<SocketCase> {};
 
 TEST_P(SocketRecipe, TheInheritedSocketIsATelnetLine) {
