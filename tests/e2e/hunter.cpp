@@ -143,7 +143,11 @@ testing::AssertionResult shoot(DoorRun& run, const Target& target, const Plan& p
     run.caller_type(std::string(1, static_cast<char>('0' + plan.gun)));
     const Duration flight{1000 * (plan.meet_step - plan.fire_after + 3)};
     auto marked = run.wait_until("the hit mark with gun " + std::to_string(plan.gun) + " at row " +
-                                     std::to_string(target.row) + " col " + std::to_string(plan.meet_col),
+                                     std::to_string(target.row) + " col " + std::to_string(plan.meet_col) +
+                                     " (speed " + std::to_string(target.speed) + ", seen after step " +
+                                     std::to_string(target.now) + ", fired after step " +
+                                     std::to_string(plan.fire_after) + ", meeting after step " +
+                                     std::to_string(plan.meet_step) + ")",
                                  [&](const TerminalScreen& caller, const TerminalScreen&) {
                                      return text_at(caller, target.row, plan.meet_col, "\\|/", 0x0C) &&
                                             text_at(caller, target.row + 1, plan.meet_col, "/|\\", 0x0C);
