@@ -37,12 +37,12 @@ struct Plan {
     int meet_col;
 };
 
-std::string sprite(int direction) {
-    return direction == 1 ? "__O" : "O__";
+std::u32string sprite(int direction) {
+    return direction == 1 ? U"__O" : U"O__";
 }
 
 bool shows_animal(const TerminalScreen& caller, int row, int col, int direction) {
-    return caller.row_text(row - 1).substr(static_cast<std::size_t>(col - 1), 3) == sprite(direction);
+    return caller.row_glyphs(row - 1).substr(static_cast<std::size_t>(col - 1), 3) == sprite(direction);
 }
 
 // The lowest animal, when no other shares or touches its two rows: no shot
@@ -165,11 +165,11 @@ testing::AssertionResult shoot(DoorRun& run, const Target& target, const Plan& p
 std::vector<SeenAnimal> animals_on(const TerminalScreen& caller) {
     std::vector<SeenAnimal> animals;
     for (int row = kFirstFieldRow; row <= kLastFieldRow; ++row) {
-        const std::string line = caller.row_text(row - 1);
+        const std::u32string line = caller.row_glyphs(row - 1);
         for (int col = 11; col <= 68; ++col) {
-            const std::string three = line.substr(static_cast<std::size_t>(col - 1), 3);
-            if (three == "__O" || three == "O__")
-                animals.push_back({row, col, three == "__O" ? 1 : -1});
+            const std::u32string three = line.substr(static_cast<std::size_t>(col - 1), 3);
+            if (three == sprite(1) || three == sprite(-1))
+                animals.push_back({row, col, three == sprite(1) ? 1 : -1});
         }
     }
     return animals;
