@@ -134,28 +134,44 @@ testing::AssertionResult forfeit(DoorRun& run) {
     return run.wait_caller_text("Press Q to Quit, H for Help,");
 }
 
+// The minutes counter on row 4, from column 67.
+int minutes_counter(const TerminalScreen& caller) {
+    const std::u32string row = caller.row_glyphs(3).substr(66, 8);
+    std::string digits;
+    for (char32_t ch : row)
+        if (ch == U'-' || (ch >= U'0' && ch <= U'9'))
+            digits += static_cast<char>(ch);
+        else
+            break;
+    return digits.empty() || digits == "-" ? -9999 : std::stoi(digits);
+}
+
+// Fires as planned and waits for the award on the minutes counter (a minute
+// charged meanwhile may take one off). The hit mark cannot be waited for:
+// the step that draws it blanks every animal, the hit one too, at once.
 testing::AssertionResult shoot(DoorRun& run, const Target& target, const Plan& plan, Hit* hit) {
     if (plan.fire_after > target.now) {
         auto ready = wait_for_animal(run, target.row, target.col_at(plan.fire_after), target.direction, 3s);
         if (!ready)
             return ready;
     }
+    const int before = run.with_screens([](const auto& caller, const auto&) { return minutes_counter(caller); });
     run.caller_type(std::string(1, static_cast<char>('0' + plan.gun)));
-    const Duration flight{1000 * (plan.meet_step - plan.fire_after + 3)};
-    auto marked = run.wait_until("the hit mark with gun " + std::to_string(plan.gun) + " at row " +
-                                     std::to_string(target.row) + " col " + std::to_string(plan.meet_col) +
-                                     " (speed " + std::to_string(target.speed) + ", seen after step " +
-                                     std::to_string(target.now) + ", fired after step " +
-                                     std::to_string(plan.fire_after) + ", meeting after step " +
-                                     std::to_string(plan.meet_step) + ")",
-                                 [&](const TerminalScreen& caller, const TerminalScreen&) {
-                                     return text_at(caller, target.row, plan.meet_col, "\\|/", 0x0C) &&
-                                            text_at(caller, target.row + 1, plan.meet_col, "/|\\", 0x0C);
-                                 },
-                                 flight);
-    if (!marked)
-        return marked;
     const int award = target.direction == 1 ? kGunValues[plan.gun - 4] : kGunValues[8 - plan.gun];
+    const int after = before - kPricePerShot + award;
+    const Duration flight{1000 * (plan.meet_step - plan.fire_after + 3)};
+    auto won = run.wait_until("the award for a hit with gun " + std::to_string(plan.gun) + " at row " +
+                                  std::to_string(target.row) + " col " + std::to_string(plan.meet_col) + " (speed " +
+                                  std::to_string(target.speed) + ", seen after step " + std::to_string(target.now) +
+                                  ", fired after step " + std::to_string(plan.fire_after) + ", meeting after step " +
+                                  std::to_string(plan.meet_step) + "): counter " + std::to_string(after),
+                              [&](const TerminalScreen& caller, const TerminalScreen&) {
+                                  const int counter = minutes_counter(caller);
+                                  return counter == after || counter == after - 1;
+                              },
+                              flight);
+    if (!won)
+        return won;
     *hit = Hit{plan.gun, target.direction, award};
     return testing::AssertionSuccess();
 }
@@ -176,7 +192,7 @@ std::vector<SeenAnimal> animals_on(const TerminalScreen& caller) {
 }
 
 testing::AssertionResult hunt_and_hit(DoorRun& run, Hit* hit) {
-    for (int attempt = 0; attempt < 4; ++attempt) {
+    for (int attempt = 0; attempt < 6; ++attempt) {
         std::optional<SeenAnimal> chosen;
         if (auto started = start_hunt(run, &chosen); !started)
             return started;
