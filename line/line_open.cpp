@@ -1,10 +1,85 @@
+#include <signal.h>
+
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
 #include "line/line_driver.hpp"
+#include "line/line_openers.hpp"
 
 namespace line {
+namespace {
 
-// Placeholder until the drivers land: no line can be opened yet.
-std::unique_ptr<LineDriver> line_open(int) {
-    return nullptr;
+constexpr std::string_view kTelnetLayer = "telnet+";
+constexpr std::string_view kUtf8Layer = "utf8+";
+constexpr int kHighestCom = 9;
+
+struct LineSetting {
+    bool telnet = false;
+    bool utf8 = false;
+    std::string base;
+};
+
+bool take_prefix(std::string_view& text, std::string_view prefix, bool& seen) {
+    if (seen || !text.starts_with(prefix))
+        return false;
+    text.remove_prefix(prefix.size());
+    seen = true;
+    return true;
+}
+
+// The layers come first, in either order, each at most once.
+LineSetting parse_setting(std::string_view text) {
+    LineSetting setting;
+    while (take_prefix(text, kTelnetLayer, setting.telnet) ||
+           take_prefix(text, kUtf8Layer, setting.utf8)) {
+    }
+    setting.base = text;
+    return setting;
+}
+
+std::unique_ptr<FdLine> open_base(const std::string& base) {
+    if (base == "stdio")
+        return open_stdio_line();
+    if (base.starts_with("fd:"))
+        return open_fd_line(base.substr(3));
+    if (base.starts_with("tcp:"))
+        return open_tcp_line(base.substr(4));
+    if (base.empty())
+        return nullptr;
+    return open_device_line(base);
+}
+
+bool add_layer(FdLine& line, std::unique_ptr<LineFilter> filter) {
+    if (!filter)
+        return false;
+    line.add_filter(std::move(filter));
+    return true;
+}
+
+std::string setting_for(int index) {
+    const std::string name = "BRAKMOR_COM" + std::to_string(index + 1);
+    if (const char* value = std::getenv(name.c_str()))
+        return value;
+    return "/dev/ttyS" + std::to_string(index);
+}
+
+}  // namespace
+
+// COM (index + 1) as BRAKMOR_COM<n> names it, telnet beneath UTF-8.
+std::unique_ptr<LineDriver> line_open(int index) {
+    if (index < 0 || index >= kHighestCom)
+        return nullptr;
+    ::signal(SIGPIPE, SIG_IGN);
+    const LineSetting setting = parse_setting(setting_for(index));
+    auto line = open_base(setting.base);
+    if (!line)
+        return nullptr;
+    if (setting.telnet && !add_layer(*line, make_telnet_filter()))
+        return nullptr;
+    if (setting.utf8 && !add_layer(*line, make_utf8_filter()))
+        return nullptr;
+    return line;
 }
 
 }  // namespace line

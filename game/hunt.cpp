@@ -1,0 +1,235 @@
+#include "game/hunt.hpp"
+
+#include <cstdint>
+
+#include "console/door_input.hpp"
+#include "console/door_output.hpp"
+#include "console/status_bar.hpp"
+#include "console/wait.hpp"
+#include "door/clock.hpp"
+#include "game/random.hpp"
+#include "game/scoring.hpp"
+#include "game/screen_text.hpp"
+#include "line/port.hpp"
+
+namespace {
+
+struct Animal {
+    std::int8_t colour;     // 4 once it is hit
+    std::int8_t column;     // left cell of the sprite
+    std::int8_t row;        // upper line of the sprite
+    std::int8_t direction;  // 1 left to right, -1 right to left, 0 none
+    std::int8_t speed;      // columns per step
+};
+
+struct Shot {
+    std::int8_t state;  // kIdle, or kFlying, which is also its colour
+    std::int8_t column;
+    std::int8_t row;
+};
+
+constexpr int kAnimalCount = 6;
+constexpr int kGunCount = 5;
+constexpr int kFirstGun = 4;
+constexpr std::int8_t kHitColour = 4;
+constexpr std::int8_t kIdle = 0;
+constexpr std::int8_t kFlying = 7;
+constexpr int kLaunchRow = 19;   // never shown; the first move brings the shot to 18
+constexpr int kTopRow = 6;
+constexpr int kRightStart = 11;  // walking right: starts here, leaves past 67
+constexpr int kRightLast = 67;
+constexpr int kLeftStart = 68;   // walking left: starts here, leaves below 12
+constexpr int kLeftLast = 12;
+
+Animal hunt_animals[kAnimalCount];
+Shot hunt_shots[kGunCount];
+std::int16_t animals_left = 0;
+bool forfeit = false;
+std::int32_t step_time = 0;
+
+int gun_column(int gun) {
+    return 10 * gun - 20;
+}
+
+bool walking(const Animal& animal) {
+    return animal.direction != 0 && animal.colour != kHitColour;
+}
+
+
+// The whole sprite, blank cells included: the start of a hunt and the blanking.
+void animals_draw(int visible) {
+    for (const Animal& animal : hunt_animals) {
+        if (animal.direction == 0)
+            continue;
+        if (visible)
+            door_color(animal.colour, 0, 1, 0);
+        else
+            door_color(0, 0, 0, 0);
+        const bool right = animal.direction == 1;
+        field_text_at(animal.row, animal.column, right ? "__O" : "O__");
+        field_text_at(animal.row + 1, animal.column, right ? "/\\ " : " /\\");
+    }
+}
+
+// After a move only the visible cells are drawn: the blanking went before.
+void animal_step_draw(const Animal& animal) {
+    door_color(animal.colour, 0, 1, 0);
+    if (animal.direction == 1) {
+        field_text_at(animal.row, animal.column, "__O");
+        field_text_at(animal.row + 1, animal.column, "/\\");
+    } else {
+        field_text_at(animal.row, animal.column, "O__");
+        field_text_at(animal.row + 1, animal.column + 1, "/\\");
+    }
+}
+
+Animal animal_draw_new() {
+    Animal animal{};
+    animal.row = static_cast<std::int8_t>(random_scaled(12, 6));
+    animal.speed = static_cast<std::int8_t>(random_scaled(5, 2));
+    const int colour = random_scaled(6, 1);
+    animal.colour = static_cast<std::int8_t>(colour == kHitColour ? 7 : colour);
+    animal.direction = random_scaled(1, 0) == 1 ? 1 : -1;
+    animal.column = animal.direction == 1 ? kRightStart : kLeftStart;
+    return animal;
+}
+
+void hunt_setup() {
+    for (Animal& animal : hunt_animals)
+        animal = Animal{};
+    for (Shot& shot : hunt_shots)
+        shot = Shot{};
+    forfeit = false;
+    random_seed_from_clock();
+    animals_left = static_cast<std::int16_t>(random_scaled(5, 1));
+    hunt_tally = HuntTally{};
+    for (int i = 0; i < animals_left; ++i)
+        hunt_animals[i] = animal_draw_new();
+    status_bar_show(1);
+    animals_draw(1);
+}
+
+
+void shot_erase(const Shot& shot) {
+    door_goto(shot.row, shot.column);
+    door_color(0, 0, 0, 0);
+    field_text(" ");
+}
+
+bool shot_in_sprite(const Shot& shot, const Animal& animal) {
+    const int across = shot.column - animal.column;
+    const int down = shot.row - animal.row;
+    return across >= 0 && across <= 2 && down >= 0 && down <= 1;
+}
+
+void hit_book(int gun, Shot& shot, Animal& animal) {
+    hit_score(gun, animal.direction);
+    door_goto(animal.row, animal.column);
+    door_color(4, 0, 1, 0);
+    field_text("\\|/");
+    field_text_at(animal.row + 1, animal.column, "/|\\");
+    animal.colour = kHitColour;
+    shot.state = kIdle;
+    --animals_left;
+    minutes_counter_show();
+    status_bar_show(1);
+}
+
+// Tested against the animals where they stood after the previous step.
+void shot_hit_test(int gun, Shot& shot) {
+    for (Animal& animal : hunt_animals) {
+        if (walking(animal) && shot_in_sprite(shot, animal)) {
+            hit_book(gun, shot, animal);
+            return;
+        }
+    }
+}
+
+void shot_move(int gun, Shot& shot) {
+    shot_erase(shot);
+    --shot.row;
+    if (shot.row < kTopRow) {
+        shot.state = kIdle;
+        return;
+    }
+    door_color(7, 0, 1, 0);
+    field_text_at(shot.row, shot.column, "^");
+    shot_hit_test(gun, shot);
+}
+
+void animal_move(Animal& animal) {
+    animal.column = static_cast<std::int8_t>(animal.column + animal.speed * animal.direction);
+    const bool off = animal.direction == 1 ? animal.column > kRightLast : animal.column < kLeftLast;
+    if (off) {
+        animal.direction = 0;
+        --animals_left;
+        return;
+    }
+    animal_step_draw(animal);
+}
+
+// Shots move and hit first, then every animal is blanked and moves on.
+void hunt_step() {
+    for (int i = 0; i < kGunCount; ++i)
+        if (hunt_shots[i].state == kFlying)
+            shot_move(kFirstGun + i, hunt_shots[i]);
+    animals_draw(0);
+    for (Animal& animal : hunt_animals)
+        if (walking(animal))
+            animal_move(animal);
+}
+
+void gun_fire(int gun) {
+    Shot& shot = hunt_shots[gun - kFirstGun];
+    if (shot.state != kIdle || !shot_pay())
+        return;
+    shot.row = kLaunchRow;
+    shot.column = static_cast<std::int8_t>(gun_column(gun));
+    shot.state = kFlying;
+}
+
+// One pass over the keyboards; false when it found no key. An F is looked
+// at only after the next step, and skips this pass's minute charge.
+bool poll_pass() {
+    const std::uint16_t key = door_poll_key();
+    if (port_carrier() == 0 && local_mode == 0)
+        carrier_lost();
+    const char c = static_cast<char>(key & 0xFF);
+    if (c == 'F' || c == 'f') {
+        forfeit = true;
+        return true;
+    }
+    if (c >= '4' && c <= '8')
+        gun_fire(c - '0');
+    minute_charge();
+    return key != 0;
+}
+
+// Poll passes until the clock's second has moved on, then one step. A pass
+// that found nothing waits for input or the next second instead of spinning.
+void hunt_play() {
+    while (!forfeit && animals_left > 0) {
+        step_time = clock_seconds();
+        while (clock_seconds() - step_time < 1) {
+            if (!poll_pass())
+                door_wait();
+        }
+        hunt_step();
+    }
+}
+
+void hunt_end() {
+    animals_draw(0);
+    for (const Shot& shot : hunt_shots)
+        if (shot.state == kFlying)
+            shot_erase(shot);
+    hunt_summary_show(hunt_tally);
+}
+
+}  // namespace
+
+void hunt_run() {
+    hunt_setup();
+    hunt_play();
+    hunt_end();
+}

@@ -1,0 +1,33 @@
+#include "game/screen_text.hpp"
+
+#include <cstdio>
+#include <string>
+
+#include "console/door_input.hpp"
+#include "console/door_output.hpp"
+#include "console/windows.hpp"
+
+void field_text(const char* text) {
+    door_print(text, nullptr, main_window);
+}
+
+void field_text_at(int row, int col, const char* text) {
+    door_goto(row, col);
+    field_text(text);
+}
+
+void field_number_at(int row, int col, int value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", value);
+    field_text_at(row, col, text);
+}
+
+void field_blank(int row, int col, int width) {
+    field_text_at(row, col, std::string(static_cast<std::size_t>(width), ' ').c_str());
+}
+
+void field_key_wait() {
+    door_color(0, 0, 0, 0);
+    char scratch[2] = {};
+    door_input(scratch, 1, 0, main_window);
+}

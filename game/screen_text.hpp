@@ -1,0 +1,11 @@
+#pragma once
+// Output into the field of the game screen: every text goes to main_window
+// with no abort keys, at 1-based screen rows and columns.
+
+void field_text(const char* text);
+void field_text_at(int row, int col, const char* text);
+void field_number_at(int row, int col, int value);
+// Writes width blanks from (row, col) in the current colour.
+void field_blank(int row, int col, int width);
+// Waits for one key, echoed black on black and not looked at.
+void field_key_wait();

@@ -1,0 +1,33 @@
+#pragma once
+// A short-lived file of the door's own in the current directory. Each one is
+// created exclusively under a fresh name, so that nodes sharing a directory
+// never meet and nothing planted under the name is followed or overwritten,
+// and it is removed when the object goes out of scope, on every way out.
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
+
+// "Brakmor-" + eight random hex digits + ".Tmp".
+std::string temp_name_random();
+
+class TempFile {
+public:
+    using NameSource = std::function<std::string()>;
+
+    explicit TempFile(const NameSource& next_name = temp_name_random);
+    ~TempFile();
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    bool created() const { return created_; }
+    const std::string& path() const { return path_; }
+    // Writes the bytes and closes the file; a short write is not noticed.
+    void write_and_close(std::string_view bytes);
+
+private:
+    std::string path_;
+    std::FILE* file_ = nullptr;
+    bool created_ = false;
+};

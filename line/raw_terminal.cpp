@@ -1,0 +1,31 @@
+#include "line/raw_terminal.hpp"
+
+#include <unistd.h>
+
+namespace line {
+
+void make_raw_8n1(termios& settings) {
+    ::cfmakeraw(&settings);
+    settings.c_cflag &= ~static_cast<tcflag_t>(CSTOPB | PARENB | CSIZE);
+    settings.c_cflag |= CS8 | CREAD;
+    settings.c_cc[VMIN] = 1;
+    settings.c_cc[VTIME] = 0;
+}
+
+RawTerminal::RawTerminal(int fd) {
+    if (!::isatty(fd) || ::tcgetattr(fd, &saved_) != 0)
+        return;
+    termios raw = saved_;
+    make_raw_8n1(raw);
+    if (::tcsetattr(fd, TCSANOW, &raw) == 0)
+        fd_ = fd;
+}
+
+void RawTerminal::restore() {
+    if (fd_ < 0)
+        return;
+    ::tcsetattr(fd_, TCSANOW, &saved_);
+    fd_ = -1;
+}
+
+}  // namespace line

@@ -1,0 +1,89 @@
+#include <stddef.h>
+
+#include <libtelnet.h>  // after stddef.h: it uses size_t without it
+
+#include "line/line_openers.hpp"
+
+namespace line {
+namespace {
+
+// What this side does (us) and lets the caller's client do (him); every
+// other option is refused.
+const telnet_telopt_t kOptions[] = {
+    {TELNET_TELOPT_ECHO, TELNET_WILL, TELNET_DONT},
+    {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
+    {TELNET_TELOPT_BINARY, TELNET_WILL, TELNET_DO},
+    {-1, 0, 0},
+};
+
+// The telnet protocol on the line: commands and subnegotiations never reach
+// the door, 0xFF is doubled on the way out, and a client's CR LF or CR NUL
+// arrives as the one CR of the Enter key.
+class TelnetFilter final : public LineFilter {
+public:
+    TelnetFilter() : telnet_(telnet_init(kOptions, &TelnetFilter::on_event, 0, this)) {}
+    ~TelnetFilter() override {
+        if (telnet_)
+            telnet_free(telnet_);
+    }
+    TelnetFilter(const TelnetFilter&) = delete;
+    TelnetFilter& operator=(const TelnetFilter&) = delete;
+
+    bool ready() const { return telnet_ != nullptr; }
+
+    void encode(std::string_view bytes, std::string& below) override {
+        to_peer_ = &below;
+        telnet_send(telnet_, bytes.data(), bytes.size());
+    }
+
+    void decode(std::string_view bytes, std::string& above, std::string& answer) override {
+        to_door_ = &above;
+        to_peer_ = &answer;
+        telnet_recv(telnet_, bytes.data(), bytes.size());
+    }
+
+    // Echo by the door and character at a time (the client's character
+    // mode), eight bits both ways.
+    void greet(std::string& below) override {
+        to_peer_ = &below;
+        telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_ECHO);
+        telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_SGA);
+        telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_BINARY);
+        telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_BINARY);
+    }
+
+private:
+    static void on_event(telnet_t*, telnet_event_t* event, void* self) {
+        auto& filter = *static_cast<TelnetFilter*>(self);
+        if (event->type == TELNET_EV_SEND)
+            filter.to_peer_->append(event->data.buffer, event->data.size);
+        else if (event->type == TELNET_EV_DATA)
+            filter.take_data(event->data.buffer, event->data.size);
+    }
+
+    void take_data(const char* bytes, std::size_t size) {
+        for (std::size_t i = 0; i < size; ++i) {
+            const char c = bytes[i];
+            const bool ends_enter = after_cr_ && (c == '\n' || c == '\0');
+            after_cr_ = c == '\r';
+            if (!ends_enter)
+                to_door_->push_back(c);
+        }
+    }
+
+    telnet_t* telnet_;
+    std::string* to_peer_ = nullptr;
+    std::string* to_door_ = nullptr;
+    bool after_cr_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<LineFilter> make_telnet_filter() {
+    auto filter = std::make_unique<TelnetFilter>();
+    if (!filter->ready())
+        return nullptr;
+    return filter;
+}
+
+}  // namespace line

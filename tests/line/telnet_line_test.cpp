@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "line/line_driver.hpp"
+#include "line/port.hpp"
+#include "tests/line/line_helpers.hpp"
+
+using namespace line_test;
+
+namespace {
+
+// Telnet bytes, spelt out.
+constexpr char IAC = '\xff', DONT = '\xfe', DO = '\xfd', WONT = '\xfc', WILL = '\xfb';
+constexpr char SB = '\xfa', SE = '\xf0', NOP = '\xf1';
+constexpr char BINARY = 0, ECHO = 1, SGA = 3, TTYPE = 24, NAWS = 31;
+
+std::string bytes(std::initializer_list<char> list) {
+    return std::string(list);
+}
+
+// A telnet line over a socket pair; `peer` is the caller's client.
+class TelnetLine : public testing::Test {
+protected:
+    void SetUp() override {
+        int pair[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+        peer = pair[0];
+        line_side = pair[1];
+        ASSERT_TRUE(open_com1("telnet+fd:" + std::to_string(line_side)));
+        greeting = read_until_quiet(peer, 50);
+    }
+
+    void TearDown() override {
+        close_com1();
+        ::close(line_side);
+        if (peer >= 0)
+            ::close(peer);
+    }
+
+    // The keys the door would take, until the line stays quiet.
+    static std::string keys() {
+        std::string got;
+        eventually([&] {
+            while (port_data_ready())
+                got.push_back(static_cast<char>(port_receive()));
+            return false;
+        }, 100);
+        return got;
+    }
+
+    int peer = -1;
+    int line_side = -1;
+    std::string greeting;
+};
+
+TEST_F(TelnetLine, OffersEchoCharacterModeAndBinaryWhenItOpens) {
+    EXPECT_EQ(greeting, bytes({IAC, WILL, ECHO, IAC, WILL, SGA, IAC, WILL, BINARY,
+                               IAC, DO, BINARY}));
+}
+
+TEST_F(TelnetLine, CommandsNeverArriveAsKeysAndRequestsAreAnswered) {
+    const std::string script = "a" + bytes({IAC, DO, ECHO, IAC, DO, SGA}) + "b" +
+                               bytes({IAC, SB, NAWS, 0, 80, 0, 24, IAC, SE}) + "c" +
+                               bytes({IAC, NOP, IAC, WILL, BINARY, IAC, DO, BINARY}) + "d" +
+                               bytes({IAC, WILL, NAWS, IAC, DO, TTYPE, IAC, IAC}) + "e";
+    write_all(peer, script);
+    EXPECT_EQ(keys(), "abcd\xff" "e");
+    EXPECT_EQ(read_until_quiet(peer, 50), bytes({IAC, DONT, NAWS, IAC, WONT, TTYPE}));
+}
+
+TEST_F(TelnetLine, EnterAsCrLfOrCrNulIsOneCarriageReturn) {
+    write_all(peer, bytes({'1', '\r', '\n', '2', '\r', '\0', '3', '\r', '\r', '\n', '\n'}));
+    EXPECT_EQ(keys(), "1\r2\r3\r\r\n");
+    write_all(peer, "4\r");
+    EXPECT_EQ(keys(), "4\r");
+    write_all(peer, bytes({'\0', '5'}));
+    EXPECT_EQ(keys(), "5") << "the NUL of a CR NUL split over two reads";
+}
+
+TEST_F(TelnetLine, AnFFSentIsDoubled) {
+    for (char c : bytes({'a', IAC, 'b'}))
+        port_send(static_cast<std::uint8_t>(c));
+    line::line_driver()->flush_output();
+    EXPECT_EQ(read_until_quiet(peer, 50), bytes({'a', IAC, IAC, 'b'}));
+}
+
+TEST_F(TelnetLine, AClosedClientIsNoCarrier) {
+    EXPECT_EQ(port_carrier(), 1);
+    ::close(peer);
+    peer = -1;
+    EXPECT_EQ(port_carrier(), 0);
+    EXPECT_EQ(port_receive(), 0);
+}
+
+}  // namespace
