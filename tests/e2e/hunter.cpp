@@ -155,8 +155,7 @@ testing::AssertionResult forfeit(DoorRun& run) {
     run.caller_type("F");
     if (auto shown = run.wait_caller_text("Here's a summary of your hunt:"); !shown)
         return shown;
-    run.caller_type(" ");
-    return run.wait_caller_text("Press Q to Quit, H for Help,");
+    return leave_summary(run);
 }
 
 // The minutes counter on row 4, from column 67.
@@ -211,6 +210,14 @@ std::vector<SeenAnimal> animals_on(const TerminalScreen& caller) {
         }
     }
     return animals;
+}
+
+testing::AssertionResult leave_summary(DoorRun& run) {
+    constexpr const char* prompt = "Press Q to Quit, H for Help,";
+    run.pause(300ms);
+    if (!run.with_screens([&](const auto& caller, const auto&) { return caller.shows(prompt); }))
+        run.caller_type("x");
+    return run.wait_caller_text(prompt);
 }
 
 testing::AssertionResult hunt_and_hit(DoorRun& run, Hit* hit) {

@@ -47,6 +47,10 @@ std::string with_node(std::string text, const std::string& node) {
     return text;
 }
 
+void PrintTo(const StartupFailure& f, std::ostream* out) {
+    *out << f.name;
+}
+
 class StartupFailureTest : public testing::TestWithParam<StartupFailure> {};
 
 TEST_P(StartupFailureTest, EndsWithCodeOneAndItsMessage) {
