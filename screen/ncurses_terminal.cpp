@@ -5,6 +5,7 @@
 // functions are C, so renaming the tag here changes nothing in the library.
 #define screen ncurses_screen
 #include <curses.h>
+#include <term.h>
 #undef screen
 #include <langinfo.h>
 #include <poll.h>
@@ -52,6 +53,7 @@ private:
     void set_up_modes();
     void set_up_colours();
     void put_cell(int row, int col, Cell cell);
+    int rows_in_use() const;
     bool read_input(int wait_ms);
     std::optional<KeyCode> take_key();
 
@@ -140,6 +142,15 @@ void NcursesTerminal::draw(const Cell (&cells)[kRows][kCols], Cursor cursor) {
     refresh();
 }
 
+// The rows down to the last one that shows a glyph or a background colour.
+int NcursesTerminal::rows_in_use() const {
+    for (int row = kRows - 1; row >= 0; --row)
+        for (const Cell& cell : shown_[row])
+            if (cell.glyph != ' ' || (cell.attr & 0x70) != 0)
+                return row + 1 < kRows ? row + 1 : row;
+    return 0;
+}
+
 // Read what the terminal has sent, waiting up to wait_ms (-1: for ever) for
 // it; false when nothing came. End of input or an error closes the input.
 bool NcursesTerminal::read_input(int wait_ms) {
@@ -194,10 +205,17 @@ KeyCode NcursesTerminal::wait_key() {
     }
 }
 
+// endwin leaves the cursor on the bottom row, where the next line printed
+// would scroll the screen the program leaves behind; put it below what the
+// last drawing shows instead.
 void NcursesTerminal::restore() {
     if (!screen_)
         return;
     endwin();
+    if (cursor_address) {
+        putp(tiparm(cursor_address, rows_in_use(), 0));
+        std::fflush(stdout);
+    }
     delscreen(screen_);
     screen_ = nullptr;
 }
