@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,8 @@
 
 namespace screen {
 namespace {
+
+constexpr std::chrono::microseconds kKeyboardFresh{1000};
 
 // How long the rest of an escape sequence may take after its last byte.
 constexpr int kEscapeWaitMs = 20;
@@ -63,6 +66,7 @@ private:
     bool shown_valid_ = false;
     std::string input_;
     bool input_closed_ = false;
+    std::chrono::steady_clock::time_point asked_at_{};
 };
 
 // The alternate screen would take the program's last screen away at the end:
@@ -138,6 +142,7 @@ void NcursesTerminal::draw(const Cell (&cells)[kRows][kCols], Cursor cursor) {
                 shown_[row][col] = cells[row][col];
             }
     shown_valid_ = true;
+    asked_at_ = {};
     move(cursor.row, cursor.col);
     refresh();
 }
@@ -186,7 +191,14 @@ std::optional<KeyCode> NcursesTerminal::take_key() {
     return std::nullopt;
 }
 
+// Output asks for a key before every character; a keyboard asked less than
+// a millisecond ago, with nothing in it, is not asked again until then or
+// until the next drawing, which comes before every wait.
 bool NcursesTerminal::poll_key(KeyCode& key) {
+    const auto now = std::chrono::steady_clock::now();
+    if (input_.empty() && now - asked_at_ < kKeyboardFresh)
+        return false;
+    asked_at_ = now;
     read_input(0);
     const std::optional<KeyCode> taken = take_key();
     if (taken)
