@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/show_file.hpp"
 #include "console/windows.hpp"
@@ -71,13 +72,34 @@ void script_keys(const Scenario& s, test::DoorFakes& f) {
     f.line->drop_carrier_at(test::kStartMs + 20 * kHourMs);
 }
 
-WinHandle window_for(std::uint8_t flags) {
+// The window to render into, and the screen rows and columns it covers.
+struct Target {
+    WinHandle window;
+    int top, left, bottom, right;
+};
+
+Target target_for(std::uint8_t flags) {
     switch ((flags >> kWindowShift) & 3) {
-        case 0: return main_window;
-        case 1: return status_window;
-        case 2: return win_open(5, 10, 15, 70, 1, 0x1F, 0x1E);
-        default: return 9;  // no such window
+        case 0: return {main_window, 0, 0, 22, 79};
+        case 1: return {status_window, 23, 0, 24, 79};
+        case 2: return {win_open(5, 10, 15, 70, 1, 0x1F, 0x1E), 5, 10, 15, 70};
+        default: return {9, 0, 0, 22, 79};  // no such window: the active one
     }
+}
+
+bool outside(const Target& t, int row, int col) {
+    return row < t.top || row > t.bottom || col < t.left || col > t.right;
+}
+
+using Cells = std::vector<screen::Cell>;
+
+Cells cells_outside(const Target& t) {
+    Cells cells;
+    for (int row = 0; row < screen::kRows; ++row)
+        for (int col = 0; col < screen::kCols; ++col)
+            if (outside(t, row, col))
+                cells.push_back(screen::cell_at(row, col));
+    return cells;
 }
 
 void set_up(const Scenario& s, test::DoorFakes& f) {
@@ -142,10 +164,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                               s.file.size());
     test::DoorFakes& f = test::door_reset();
     set_up(s, f);
-    const WinHandle window = window_for(s.flags);
+    const Target target = target_for(s.flags);
     const WinHandle active = win_handle();
-    FUZZ_CHECK(door_show_file(path.c_str(), window) == 0);
+    const Cells around = cells_outside(target);
+    FUZZ_CHECK(door_show_file(path.c_str(), target.window) == 0);
     FUZZ_CHECK(win_handle() == active);
+    // The file draws inside its window only.
+    FUZZ_CHECK(cells_outside(target) == around);
     const screen::Cursor cursor = screen::screen_cursor();
     FUZZ_CHECK(cursor.row >= 0 && cursor.row < screen::kRows && cursor.col >= 0 && cursor.col < screen::kCols);
     check_sent(s);
