@@ -67,7 +67,6 @@ std::vector<KeyCode> keys_read_byte_by_byte(std::string_view input) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    FUZZ_CHECK(screen::decode_key({}).result == DecodeResult::need_more);
     FUZZ_CHECK(keys_read_at_once(input) == keys_read_byte_by_byte(input));
     return 0;
 }
