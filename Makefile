@@ -3,7 +3,12 @@ BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+<<<<<<< HEAD
 PREFIX ?= /usr/local
+=======
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+>>>>>>> fuzz
 
 .PHONY: all deps configure build run test bench fuzz sanitize install deb clean
 
@@ -32,6 +37,7 @@ sanitize:
 bench: build
 	cmake --build $(BUILD) --target bench -j $(JOBS)
 
+<<<<<<< HEAD
 # The program, its manual page and the samples under $(DESTDIR)$(PREFIX).
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
@@ -39,6 +45,15 @@ install: build
 # A Debian package in $(BUILD)/package, depending on the libraries linked.
 deb: build
 	cd $(BUILD) && cpack -G DEB
+=======
+# The libFuzzer targets, built by clang from the same libraries with
+# AddressSanitizer and UndefinedBehaviorSanitizer, each run for FUZZ_SECONDS.
+fuzz: deps
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DBRAKMOR_FUZZ=ON -DBUILD_TESTING=OFF
+	cmake --build $(FUZZ_BUILD) --target fuzz_targets -j $(JOBS)
+	FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run.sh $(FUZZ_BUILD)
+>>>>>>> fuzz
 
 clean:
-	rm -rf $(BUILD) build-sanitize
+	rm -rf $(BUILD) build-sanitize $(FUZZ_BUILD)

@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
   telnet socat groff-base man-db
   strace
+  clang libclang-rt-14-dev
 )
 
 missing=()
