@@ -43,6 +43,17 @@ TEST_F(TelnetLine, CommandsNeverArriveAsKeysAndRequestsAreAnswered) {
     EXPECT_EQ(read_until_quiet(peer, 50), bytes({IAC, DONT, NAWS, IAC, WONT, TTYPE}));
 }
 
+// A client asking for compression unasked (libtelnet would inflate what
+// follows) gets nothing: the text after it arrives as typed, even with the
+// request split across reads.
+TEST_F(TelnetLine, UnaskedCompressionIsIgnored) {
+    constexpr char COMPRESS2 = 86;
+    write_all(peer, bytes({IAC, SB}));
+    EXPECT_EQ(keys(), "");
+    write_all(peer, bytes({COMPRESS2, IAC, SE, 'h', 'e', 'l', 'l', 'o'}));
+    EXPECT_EQ(keys(), "hello");
+}
+
 TEST_F(TelnetLine, EnterAsCrLfOrCrNulIsOneCarriageReturn) {
     write_all(peer, bytes({'1', '\r', '\n', '2', '\r', '\0', '3', '\r', '\r', '\n', '\n'}));
     EXPECT_EQ(keys(), "1\r2\r3\r\r\n");
