@@ -10,7 +10,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 >>>>>>> fuzz
 
-.PHONY: all deps configure build run test bench fuzz sanitize install deb clean
+.PHONY: all deps configure build picture run test bench fuzz sanitize install deb clean
 
 all: build
 
@@ -22,6 +22,11 @@ configure: deps
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
+
+# The README's pictures of the game screen, drawn from a real visit.
+picture: build
+	mkdir -p docs
+	$(BUILD)/tests/e2e/screen_picture docs
 
 # A local visit (COM0) on the sample node, in build/node.
 run: build
