@@ -3,12 +3,9 @@ BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
-<<<<<<< HEAD
 PREFIX ?= /usr/local
-=======
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
->>>>>>> fuzz
 
 .PHONY: all deps configure build picture run test bench fuzz sanitize install deb clean
 
@@ -42,7 +39,6 @@ sanitize:
 bench: build
 	cmake --build $(BUILD) --target bench -j $(JOBS)
 
-<<<<<<< HEAD
 # The program, its manual page and the samples under $(DESTDIR)$(PREFIX).
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
@@ -50,7 +46,7 @@ install: build
 # A Debian package in $(BUILD)/package, depending on the libraries linked.
 deb: build
 	cd $(BUILD) && cpack -G DEB
-=======
+
 # The libFuzzer targets, built by clang from the same libraries with
 # AddressSanitizer and UndefinedBehaviorSanitizer, each run for FUZZ_SECONDS.
 fuzz: deps
@@ -58,7 +54,6 @@ fuzz: deps
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DBRAKMOR_FUZZ=ON -DBUILD_TESTING=OFF
 	cmake --build $(FUZZ_BUILD) --target fuzz_targets -j $(JOBS)
 	FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run.sh $(FUZZ_BUILD)
->>>>>>> fuzz
 
 clean:
 	rm -rf $(BUILD) build-sanitize $(FUZZ_BUILD)
