@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  libncurses-dev libtelnet-dev
+  libncurses-dev libtelnet-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
   telnet socat groff-base man-db
   strace
