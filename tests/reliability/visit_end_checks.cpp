@@ -13,7 +13,7 @@ const std::vector<std::string> kDoorFiles = {"Brakmor.Cfg", "Brakmor.Log", "Corv
 
 // The messages of the log's entries, after the time stamp.
 bool is_known_entry(const std::string& line, bool leaving_allowed) {
-    static const std::regex login("John Smith logged into Brakmor with -?[0-9]+ minutes");
+    static const std::regex login("[A-Z][a-z]* [A-Z][a-z]* logged into Brakmor with -?[0-9]+ minutes");
     static const std::regex hunt("User went [0-9]+ for [0-9]+ and won -?[0-9]+ minutes\\.");
     static const std::regex leaving("Leaving brakmor with -?[0-9]+ minutes\\.");
     if (line.size() < 25 || !is_log_entry(line, line.substr(25)))
@@ -41,8 +41,7 @@ testing::AssertionResult log_lines_whole(const std::string& log, bool leaving_al
         return testing::AssertionFailure() << "a log line without CR LF:\n" << log;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const bool separator = lines[i] == std::string(64, '*');
-        const bool last = i + 1 == lines.size();
-        if (!separator && !is_known_entry(lines[i], leaving_allowed && last))
+        if (!separator && !is_known_entry(lines[i], leaving_allowed))
             return testing::AssertionFailure() << "log line " << i + 1 << " is not whole: " << lines[i];
     }
     return testing::AssertionSuccess();

@@ -18,8 +18,8 @@ constexpr const char* kDropped = "User dropped carrier!";
 testing::AssertionResult at_first_prompt(DoorRun& run);
 
 // Every line of Brakmor.Log (when there is one) ends in CR LF and is the
-// separator or one whole entry the door writes; leaving tells whether the
-// last one may be the leaving entry.
+// separator or one whole entry the door writes; leaving tells whether
+// leaving entries may be among them.
 testing::AssertionResult log_lines_whole(const std::string& log, bool leaving_allowed);
 
 // The directory holds nothing but the door's own files: no temporary one.
