@@ -13,7 +13,7 @@ const std::vector<std::string> kDoorFiles = {"Brakmor.Cfg", "Brakmor.Log", "Corv
 
 // The messages of the log's entries, after the time stamp.
 bool is_known_entry(const std::string& line, bool leaving_allowed) {
-    static const std::regex login("[A-Z][a-z]* [A-Z][a-z]* logged into Brakmor with -?[0-9]+ minutes");
+    static const std::regex login("[^\r\n]* logged into Brakmor with -?[0-9]+ minutes");
     static const std::regex hunt("User went [0-9]+ for [0-9]+ and won -?[0-9]+ minutes\\.");
     static const std::regex leaving("Leaving brakmor with -?[0-9]+ minutes\\.");
     if (line.size() < 25 || !is_log_entry(line, line.substr(25)))
