@@ -68,6 +68,14 @@ long peak_memory_kb(pid_t pid) {
     return -1;
 }
 
+long long bytes_read(pid_t pid) {
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    for (std::string line; std::getline(io, line);)
+        if (line.rfind("rchar:", 0) == 0)
+            return std::stoll(line.substr(6));
+    return -1;
+}
+
 bool holds_caller_line(pid_t pid) {
     const fs::path fds = "/proc/" + std::to_string(pid) + "/fd";
     const std::string own_terminal = link_target(fds / "0").string();

@@ -18,6 +18,9 @@ std::optional<pid_t> door_pid(const std::filesystem::path& dir,
 // Peak resident memory so far (VmHWM) in KiB; -1 once the process is gone.
 long peak_memory_kb(pid_t pid);
 
+// Bytes the process has taken in with read(2) so far (rchar); -1 once gone.
+long long bytes_read(pid_t pid);
+
 // True once the process holds a terminal other than its own (the sysop's),
 // or a socket: the caller's line is open.
 bool holds_caller_line(pid_t pid);
