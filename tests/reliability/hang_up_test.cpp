@@ -30,6 +30,9 @@ using Clock = std::chrono::steady_clock;
 constexpr int kVisits = 200;
 constexpr int kAtOnce = 8;
 constexpr auto kDotPause = 100ms;  // between two dots of the farewell
+// A hang-up that the harness made within this of looking at the caller's
+// screen came before the door could have sent a dot more than it saw.
+constexpr auto kPromptHangUp = kDotPause / 2;
 
 enum class Stage { start_up, menu, help, hunt, summary, chat, farewell, count };
 constexpr const char* kStageNames[] = {"start-up", "menu", "help", "hunt", "summary", "chat", "farewell"};
@@ -154,6 +157,8 @@ void check_farewell_end(DoorRun& run, const Moment& m, int dots_before, bool pro
         problems << dropped_line_seen(run).message() << "\n";
     if (code == 0 && !written)
         problems << "a normal end without the record\n";
+    if (code == 0 && !same_termios(run.sysop_termios(), run.sysop_termios_at_start()))
+        problems << "the sysop's terminal settings were not given back\n";
     if (!log_lines_whole(log, true))
         problems << log_lines_whole(log, true).message() << "\n";
 }
@@ -180,7 +185,7 @@ std::string hang_up_visit(const Moment& m) {
     const auto asked = Clock::now();
     run.hang_up();
     const auto hung_up = Clock::now();
-    const bool prompt_hang_up = hung_up - asked < kDotPause;
+    const bool prompt_hang_up = hung_up - asked < kPromptHangUp;
     // A farewell may also end normally (check_farewell_end says when).
     const bool ended = run.exits_with(2, 1s) || (m.stage == Stage::farewell && run.exit_code() == 0);
     if (!ended)
