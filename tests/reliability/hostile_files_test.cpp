@@ -149,19 +149,23 @@ TEST_P(HostileFileTest, EndsAsTheRulesSay) {
     run.caller_type("q");
     run.sysop_type("q");
     ASSERT_TRUE(run.exits_with(c.codes.front()) || (c.codes.size() > 1 && run.exits_with(c.codes.back())));
-    if (c.caller_sees && *c.caller_sees)
+    if (c.caller_sees && *c.caller_sees) {
         EXPECT_TRUE(run.wait_caller_text(c.caller_sees, Duration{0}));
-    if (c.caller_sees && !*c.caller_sees)
+    }
+    if (c.caller_sees && !*c.caller_sees) {
         EXPECT_TRUE(caller_blank(run)) << run.report();
-    if (c.sysop_sees)
+    }
+    if (c.sysop_sees) {
         EXPECT_TRUE(run.with_screens([&](const auto&, const auto& sysop) {
             return sysop.flowing_text().find(c.sysop_sees) != std::string::npos;
         })) << run.report();
+    }
     const auto record = run.node().read("Corvale.Tym");
-    if (c.record)
+    if (c.record) {
         EXPECT_TRUE(record && std::regex_match(*record, std::regex(c.record))) << record.value_or("(none)");
-    else if (run.exit_code() != 0)
+    } else if (run.exit_code() != 0) {
         EXPECT_FALSE(record.has_value()) << *record;
+    }
     EXPECT_TRUE(log_lines_whole(run.node().read("Brakmor.Log").value_or(""), true));
     EXPECT_TRUE(same_termios(run.sysop_termios(), run.sysop_termios_at_start()));
     EXPECT_TRUE(only_door_files(run));

@@ -104,11 +104,12 @@ TEST_P(EndingSignalTest, EndsAsADroppedLine) {
     ASSERT_TRUE(pid);
     ASSERT_EQ(kill(*pid, c.signal), 0);
     ASSERT_TRUE(run.exits_with(2, 1s));
-    if (c.line == Line::stdio)
+    if (c.line == Line::stdio) {
         EXPECT_TRUE(message_written(run) && same_termios(run.sysop_termios(), run.sysop_termios_at_start()))
             << run.report();
-    else
+    } else {
         EXPECT_TRUE(dropped_line_seen(run));
+    }
     EXPECT_FALSE(run.node().read("Corvale.Tym").has_value());
     EXPECT_TRUE(log_lines_whole(run.node().read("Brakmor.Log").value_or(""), false));
     EXPECT_TRUE(only_door_files(run));
