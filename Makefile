@@ -3,8 +3,14 @@ BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+<<<<<<< HEAD
+PREFIX ?= /usr/local
+=======
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+>>>>>>> fuzz
 
-.PHONY: all deps configure build run test bench fuzz sanitize install deb clean
+.PHONY: all deps configure build picture run test bench fuzz sanitize install deb clean
 
 all: build
 
@@ -16,6 +22,11 @@ configure: deps
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
+
+# The README's pictures of the game screen, drawn from a real visit.
+picture: build
+	mkdir -p docs
+	$(BUILD)/tests/e2e/screen_picture docs
 
 # A local visit (COM0) on the sample node, in build/node.
 run: build
@@ -31,5 +42,23 @@ sanitize:
 bench: build
 	cmake --build $(BUILD) --target bench -j $(JOBS)
 
+<<<<<<< HEAD
+# The program, its manual page and the samples under $(DESTDIR)$(PREFIX).
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# A Debian package in $(BUILD)/package, depending on the libraries linked.
+deb: build
+	cd $(BUILD) && cpack -G DEB
+=======
+# The libFuzzer targets, built by clang from the same libraries with
+# AddressSanitizer and UndefinedBehaviorSanitizer, each run for FUZZ_SECONDS.
+fuzz: deps
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DBRAKMOR_FUZZ=ON -DBUILD_TESTING=OFF
+	cmake --build $(FUZZ_BUILD) --target fuzz_targets -j $(JOBS)
+	FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run.sh $(FUZZ_BUILD)
+>>>>>>> fuzz
+
 clean:
-	rm -rf $(BUILD) build-sanitize
+	rm -rf $(BUILD) build-sanitize $(FUZZ_BUILD)

@@ -1,6 +1,5 @@
 #include "game/help.hpp"
 
-#include <cstdio>
 
 #include "console/door_output.hpp"
 #include "door/config.hpp"
@@ -27,9 +26,7 @@ constexpr const char* kHelpLines[] = {
 void price_line_draw() {
     field_text_at(13, kTextColumn, "you  take is worth ");
     door_color(1, 0, 1, 0);
-    char price[16];
-    std::snprintf(price, sizeof price, "%2d", game_settings.minutes_per_shot);
-    field_text(price);
+    field_number("%2d", game_settings.minutes_per_shot);
     door_color(3, 0, 1, 0);
     field_text(" minutes.   If you hit an animal, the");
 }

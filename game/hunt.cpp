@@ -46,6 +46,8 @@ Shot hunt_shots[kGunCount];
 std::int16_t animals_left = 0;
 bool forfeit = false;
 std::int32_t step_time = 0;
+// Animals hit in the step under way: their hit mark stands until the next.
+bool hit_this_step[kAnimalCount] = {};
 
 int gun_column(int gun) {
     return 10 * gun - 20;
@@ -57,9 +59,12 @@ bool walking(const Animal& animal) {
 
 
 // The whole sprite, blank cells included: the start of a hunt and the blanking.
-void animals_draw(int visible) {
-    for (const Animal& animal : hunt_animals) {
-        if (animal.direction == 0)
+// The blanking of a step leaves out the animals hit in it, or their hit mark
+// would be wiped as soon as it was drawn; the next step blanks it.
+void animals_draw(int visible, bool keep_fresh_hits = false) {
+    for (int i = 0; i < kAnimalCount; ++i) {
+        const Animal& animal = hunt_animals[i];
+        if (animal.direction == 0 || (keep_fresh_hits && hit_this_step[i]))
             continue;
         if (visible)
             door_color(animal.colour, 0, 1, 0);
@@ -123,6 +128,7 @@ bool shot_in_sprite(const Shot& shot, const Animal& animal) {
 }
 
 void hit_book(int gun, Shot& shot, Animal& animal) {
+    hit_this_step[&animal - hunt_animals] = true;
     hit_score(gun, animal.direction);
     door_goto(animal.row, animal.column);
     door_color(4, 0, 1, 0);
@@ -170,10 +176,12 @@ void animal_move(Animal& animal) {
 
 // Shots move and hit first, then every animal is blanked and moves on.
 void hunt_step() {
+    for (bool& hit : hit_this_step)
+        hit = false;
     for (int i = 0; i < kGunCount; ++i)
         if (hunt_shots[i].state == kFlying)
             shot_move(kFirstGun + i, hunt_shots[i]);
-    animals_draw(0);
+    animals_draw(0, true);
     for (Animal& animal : hunt_animals)
         if (walking(animal))
             animal_move(animal);

@@ -1,6 +1,5 @@
 #include "game/scoring.hpp"
 
-#include <cstdio>
 #include <string>
 
 #include "console/door_input.hpp"
@@ -48,9 +47,7 @@ void minute_charge() {
 void minutes_counter_show() {
     door_goto(4, 67);
     door_color(1, 0, 1, 0);
-    char text[16];
-    std::snprintf(text, sizeof text, "%d ", static_cast<int>(caller_info.minutes_left));
-    door_print(text, nullptr, main_window);
+    field_number("%d ", static_cast<int>(caller_info.minutes_left));
 }
 
 namespace {

@@ -16,10 +16,15 @@ void field_text_at(int row, int col, const char* text) {
     field_text(text);
 }
 
+void field_number(const char* format, int value) {
+    char text[24];
+    std::snprintf(text, sizeof text, format, value);
+    field_text(text);
+}
+
 void field_number_at(int row, int col, int value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", value);
-    field_text_at(row, col, text);
+    door_goto(row, col);
+    field_number("%d", value);
 }
 
 void field_blank(int row, int col, int width) {

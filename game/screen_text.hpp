@@ -4,6 +4,8 @@
 
 void field_text(const char* text);
 void field_text_at(int row, int col, const char* text);
+// A number in a printf format that takes one int, at the cursor.
+void field_number(const char* format, int value);
 void field_number_at(int row, int col, int value);
 // Writes width blanks from (row, col) in the current colour.
 void field_blank(int row, int col, int width);

@@ -1,6 +1,5 @@
 #include "game/welcome.hpp"
 
-#include <cstdio>
 #include <string>
 
 #include "console/door_output.hpp"
@@ -70,17 +69,14 @@ void price_row_show() {
     door_color(5, 0, 1, 0);
     field_text("Each shot is worth ");
     door_color(1, 0, 1, 0);
-    char figure[16];
-    std::snprintf(figure, sizeof figure, "%d", game_settings.minutes_per_shot);
-    field_text(figure);
+    field_number("%d", game_settings.minutes_per_shot);
     door_color(5, 0, 1, 0);
     field_text(" minutes.");
     field_text(game_settings.minutes_per_shot <= 9 ? "  " : " ");
     field_text("Your minutes remaining:");
     door_goto(4, 67);
     door_color(1, 0, 1, 0);
-    std::snprintf(figure, sizeof figure, "%d", static_cast<int>(caller_info.minutes_left));
-    field_text(figure);
+    field_number("%d", static_cast<int>(caller_info.minutes_left));
 }
 
 [[noreturn]] void screen_file_failed() {

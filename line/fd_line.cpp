@@ -21,6 +21,7 @@ constexpr int kShortWriteMs = 2000;
 constexpr int kDrainLimitMs = 10000;
 constexpr int kDrainStepMs = 5;
 constexpr int kCarrierRecheckMs = 1000;
+constexpr std::int64_t kStatusFreshUs = 1000;
 
 void make_nonblocking(int fd, int flags) {
     if (flags >= 0)
@@ -30,6 +31,11 @@ void make_nonblocking(int fd, int flags) {
 std::int64_t steady_ms() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::int64_t steady_us() {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace
@@ -114,6 +120,7 @@ std::uint16_t FdLine::send(std::uint8_t byte) {
         return 0;
     const char c = static_cast<char>(byte);
     queue_below(filters_.size(), std::string_view(&c, 1));
+    sent_since_refresh_ = true;
     return kStatusCarrier | (rx_pos_ < rx_.size() ? kStatusDataReady : 0);
 }
 
@@ -139,7 +146,9 @@ void FdLine::purge_output() {
     tx_.clear();
 }
 
+// A wait or a pause follows: the first status request after it asks the kernel.
 void FdLine::flush_output() {
+    sent_since_refresh_ = false;
     if (!lost())
         write_queue(-1);
 }
@@ -223,10 +232,18 @@ void FdLine::wait_readable(int timeout_ms) {
     ::poll(fds, fds[1].fd >= 0 ? 2 : 1, timeout_ms);
 }
 
-// Takes what the kernel holds for us now, without waiting.
+// Takes what the kernel holds for us now, without waiting. Output asks for
+// the status before every byte; between the bytes of one burst the kernel's
+// answer of the last millisecond stands. Status requests without output in
+// between (the input loops) always ask the kernel.
 void FdLine::refresh_input() {
     if (lost())
         return;
+    const std::int64_t now = steady_us();
+    if (sent_since_refresh_ && now - refreshed_at_us_ < kStatusFreshUs)
+        return;
+    sent_since_refresh_ = false;
+    refreshed_at_us_ = now;
     pollfd fd{in_fd_, POLLIN | POLLRDHUP, 0};
     if (::poll(&fd, 1, 0) <= 0)
         return;

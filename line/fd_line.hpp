@@ -77,6 +77,8 @@ private:
     std::size_t rx_pos_ = 0;
     std::vector<std::unique_ptr<LineFilter>> filters_;
     std::uint64_t write_calls_ = 0;
+    bool sent_since_refresh_ = false;  // a byte was queued since the kernel was last asked
+    std::int64_t refreshed_at_us_ = 0;
 };
 
 }  // namespace line

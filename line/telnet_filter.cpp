@@ -43,7 +43,9 @@ public:
     void decode(std::string_view bytes, std::string& above, std::string& answer) override {
         to_door_ = &above;
         to_peer_ = &answer;
-        telnet_recv(telnet_, bytes.data(), bytes.size());
+        std::string received(bytes);
+        compression_refuse(received);
+        telnet_recv(telnet_, received.data(), received.size());
     }
 
     // Echo by the door and character at a time (the client's character
@@ -78,6 +80,22 @@ private:
             in_overlong_subnegotiation_ = false;
     }
 
+    // libtelnet starts inflating everything after IAC SB COMPRESS2 IAC SE,
+    // unasked: a few bytes from a client would then become megabytes of
+    // keys. The option is renamed on the way in to one nobody uses, so that
+    // its subnegotiation is dropped like any other. The state spans reads.
+    void compression_refuse(std::string& bytes) {
+        for (char& c : bytes) {
+            const auto b = static_cast<unsigned char>(c);
+            if (scan_ == Scan::option && b == TELNET_TELOPT_COMPRESS2)
+                c = static_cast<char>(kUnusedOption);
+            if (scan_ == Scan::iac)
+                scan_ = b == TELNET_SB ? Scan::option : Scan::data;
+            else
+                scan_ = b == TELNET_IAC ? Scan::iac : Scan::data;
+        }
+    }
+
     void take_data(const char* bytes, std::size_t size) {
         if (in_overlong_subnegotiation_)
             return;
@@ -95,6 +113,8 @@ private:
     std::string* to_door_ = nullptr;
     bool after_cr_ = false;
     bool in_overlong_subnegotiation_ = false;
+    enum class Scan { data, iac, option } scan_ = Scan::data;
+    static constexpr unsigned char kUnusedOption = 200;
 };
 
 }  // namespace

@@ -5,12 +5,14 @@
 // functions are C, so renaming the tag here changes nothing in the library.
 #define screen ncurses_screen
 #include <curses.h>
+#include <term.h>
 #undef screen
 #include <langinfo.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +28,8 @@
 
 namespace screen {
 namespace {
+
+constexpr std::chrono::microseconds kKeyboardFresh{1000};
 
 // How long the rest of an escape sequence may take after its last byte.
 constexpr int kEscapeWaitMs = 20;
@@ -52,6 +56,7 @@ private:
     void set_up_modes();
     void set_up_colours();
     void put_cell(int row, int col, Cell cell);
+    int rows_in_use() const;
     bool read_input(int wait_ms);
     std::optional<KeyCode> take_key();
 
@@ -61,6 +66,7 @@ private:
     bool shown_valid_ = false;
     std::string input_;
     bool input_closed_ = false;
+    std::chrono::steady_clock::time_point asked_at_{};
 };
 
 // The alternate screen would take the program's last screen away at the end:
@@ -136,8 +142,18 @@ void NcursesTerminal::draw(const Cell (&cells)[kRows][kCols], Cursor cursor) {
                 shown_[row][col] = cells[row][col];
             }
     shown_valid_ = true;
+    asked_at_ = {};
     move(cursor.row, cursor.col);
     refresh();
+}
+
+// The rows down to the last one that shows a glyph or a background colour.
+int NcursesTerminal::rows_in_use() const {
+    for (int row = kRows - 1; row >= 0; --row)
+        for (const Cell& cell : shown_[row])
+            if (cell.glyph != ' ' || (cell.attr & 0x70) != 0)
+                return row + 1 < kRows ? row + 1 : row;
+    return 0;
 }
 
 // Read what the terminal has sent, waiting up to wait_ms (-1: for ever) for
@@ -175,7 +191,14 @@ std::optional<KeyCode> NcursesTerminal::take_key() {
     return std::nullopt;
 }
 
+// Output asks for a key before every character; a keyboard asked less than
+// a millisecond ago, with nothing in it, is not asked again until then or
+// until the next drawing, which comes before every wait.
 bool NcursesTerminal::poll_key(KeyCode& key) {
+    const auto now = std::chrono::steady_clock::now();
+    if (input_.empty() && now - asked_at_ < kKeyboardFresh)
+        return false;
+    asked_at_ = now;
     read_input(0);
     const std::optional<KeyCode> taken = take_key();
     if (taken)
@@ -194,10 +217,17 @@ KeyCode NcursesTerminal::wait_key() {
     }
 }
 
+// endwin leaves the cursor on the bottom row, where the next line printed
+// would scroll the screen the program leaves behind; put it below what the
+// last drawing shows instead.
 void NcursesTerminal::restore() {
     if (!screen_)
         return;
     endwin();
+    if (cursor_address) {
+        putp(tiparm(cursor_address, rows_in_use(), 0));
+        std::fflush(stdout);
+    }
     delscreen(screen_);
     screen_ = nullptr;
 }

@@ -60,27 +60,43 @@ void draw_frame(const Rect& r, const Frame& f, TextAttr attr) {
     screen_cells[r.bottom][r.right] = {f.bottom_right, attr};
 }
 
+// The overlap of two rectangles; empty (bottom < top) when they do not meet.
+Rect intersection(const Rect& a, const Rect& b) {
+    return Rect{std::max(a.top, b.top), std::max(a.left, b.left),
+                std::min(a.bottom, b.bottom), std::min(a.right, b.right)};
+}
+
+// The lowest window from `from` up that covers the cell.
+std::vector<Window>::iterator lowest_cover(std::vector<Window>::iterator from, int row, int col) {
+    return std::find_if(from, window_stack.end(),
+                        [&](const Window& o) { return o.outer.contains(row, col); });
+}
+
+void swap_under(Window& w, Window& above, int row, int col) {
+    Cell& mine = above.saved[saved_index(above, row, col)];
+    Cell& beneath = w.saved[saved_index(w, row, col)];
+    const Cell shown = mine;
+    mine = beneath;
+    beneath = screen_cells[row][col];
+    screen_cells[row][col] = shown;
+}
+
 // Bring window `index` to the top of the stack. Where a window above covers a
 // cell, that window's save-under holds our cell: swap the contents round so
-// that we show, and what we covered moves into the save-under above.
+// that we show, and what we covered moves into the save-under above. Only the
+// cells that some window above overlaps are looked at, so activating the
+// window already on top, or one nothing covers, costs nothing.
 void raise(std::size_t index) {
     Window& w = window_stack[index];
-    for (int row = w.outer.top; row <= w.outer.bottom; ++row)
-        for (int col = w.outer.left; col <= w.outer.right; ++col) {
-            auto above = std::find_if(window_stack.begin() + static_cast<long>(index) + 1,
-                                      window_stack.end(),
-                                      [&](const Window& o) { return o.outer.contains(row, col); });
-            if (above == window_stack.end())
-                continue;
-            Cell& mine = above->saved[saved_index(*above, row, col)];
-            Cell& beneath = w.saved[saved_index(w, row, col)];
-            const Cell shown = mine;
-            mine = beneath;
-            beneath = screen_cells[row][col];
-            screen_cells[row][col] = shown;
-        }
-    std::rotate(window_stack.begin() + static_cast<long>(index),
-                window_stack.begin() + static_cast<long>(index) + 1, window_stack.end());
+    const auto above_begin = window_stack.begin() + static_cast<long>(index) + 1;
+    for (auto other = above_begin; other != window_stack.end(); ++other) {
+        const Rect overlap = intersection(w.outer, other->outer);
+        for (int row = overlap.top; row <= overlap.bottom; ++row)
+            for (int col = overlap.left; col <= overlap.right; ++col)
+                if (lowest_cover(above_begin, row, col) == other)
+                    swap_under(w, *other, row, col);
+    }
+    std::rotate(window_stack.begin() + static_cast<long>(index), above_begin, window_stack.end());
 }
 
 }  // namespace

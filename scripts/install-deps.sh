@@ -8,6 +8,8 @@ packages=(
   libncurses-dev libtelnet-dev
   libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
   telnet socat groff-base man-db
+  strace
+  clang libclang-rt-14-dev
 )
 
 missing=()

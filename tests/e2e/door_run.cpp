@@ -146,8 +146,10 @@ testing::AssertionResult DoorRun::start() {
                                                [this](std::string_view d) { caller_->feed(decoder_->decode(d)); });
     std::vector<std::string> env = environment();
     env.push_back("BRAKMOR_COM1=" + setup_.com1.value_or(com1_));
+    const std::string& terminal =
+        setup_.line == CallerLine::stdio ? caller_pty_->slave_path : sysop_pty_->slave_path;
     Launch door{setup_.program, setup_.args.value_or(std::vector<std::string>{node_.node().string()}),
-                env, node_.node().string(), sysop_pty_->slave_path,
+                env, node_.node().string(), terminal,
                 (node_.root() / "stderr.txt").string(), door_end_.get()};
     door_pid_ = launch(door);
     door_end_.reset();
@@ -166,11 +168,13 @@ testing::AssertionResult DoorRun::start() {
 bool DoorRun::open_caller_line() {
     switch (setup_.line) {
     case CallerLine::pty:
+    case CallerLine::stdio:
         caller_pty_ = pty_open(kRows, kCols);
         if (!caller_pty_)
             return false;
         caller_fd_ = std::move(caller_pty_->master);
-        com1_ = caller_pty_->slave_path;
+        com1_ = setup_.line == CallerLine::stdio ? "stdio" : caller_pty_->slave_path;
+        tcgetattr(caller_pty_->slave.get(), &caller_termios_at_start_);
         return true;
     case CallerLine::socket:
     case CallerLine::telnet_socket: {
@@ -447,6 +451,13 @@ std::string DoorRun::door_stderr() const {
 termios DoorRun::sysop_termios() const {
     termios now{};
     tcgetattr(sysop_pty_->slave.get(), &now);
+    return now;
+}
+
+termios DoorRun::caller_termios() const {
+    termios now{};
+    if (caller_pty_ && caller_pty_->slave)
+        tcgetattr(caller_pty_->slave.get(), &now);
     return now;
 }
 

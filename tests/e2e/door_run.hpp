@@ -38,6 +38,7 @@ enum class CallerLine {
     telnet_socket,  // telnet+fd:3
     telnet_tcp,     // telnet+tcp:127.0.0.1:PORT, the harness listens
     telnet_client,  // /usr/bin/telnet on a pty of its own; its accepted socket is telnet+fd:3
+    stdio,          // the caller's pty is the program's own terminal; no sysop console
 };
 
 // The standard visit: John Smith of New York on COM1 at 57600, 45 minutes.
@@ -104,6 +105,8 @@ public:
     std::string door_stderr() const;
     termios sysop_termios() const;
     const termios& sysop_termios_at_start() const { return termios_at_start_; }
+    termios caller_termios() const;  // the caller's pty (pty and stdio lines)
+    const termios& caller_termios_at_start() const { return caller_termios_at_start_; }
     std::vector<int> telnet_door_options() const;
     std::string report() const;
 
@@ -134,6 +137,7 @@ private:
     std::unique_ptr<TelnetPeer> telnet_;
     std::unique_ptr<CallerDecoder> decoder_;
     termios termios_at_start_{};
+    termios caller_termios_at_start_{};
 
     pid_t door_pid_ = -1;
     pid_t client_pid_ = -1;

@@ -46,6 +46,10 @@ const CellCase kCellCases[] = {
     {"cursor_forward", "\x1b[4CW", 4, U'W', 0x07},
 };
 
+void PrintTo(const CellCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class CallerCellTest : public testing::TestWithParam<CellCase> {};
 
 TEST_P(CallerCellTest, ShowsGlyphAndColour) {

@@ -47,11 +47,6 @@ std::vector<std::string> hunt_entries(const DoorRun& run) {
     return hunts;
 }
 
-testing::AssertionResult leave_summary(DoorRun& run) {
-    run.caller_type("x");
-    return run.wait_caller_text(kPrompt);
-}
-
 // Quits and checks the record against the minutes the sysop last saw.
 void quit_and_check_time_record(DoorRun& run) {
     const int minutes = time_left(run);
@@ -120,7 +115,11 @@ void expect_help_pages(DoorRun& run) {
 testing::AssertionResult hunt_hit_and_forfeit(DoorRun& run, Hit* hit) {
     if (auto hit_one = hunt_and_hit(run, hit); !hit_one)
         return hit_one;
-    run.caller_type("F");
+    // With the field empty the hunt ends by itself, and an F would be taken
+    // as the key that leaves the summary.
+    run.pause(200ms);
+    if (run.with_screens([](const auto& caller, const auto&) { return !animals_on(caller).empty(); }))
+        run.caller_type("F");
     if (auto summary = summary_shows(run, 1, 1, hit->award, 5s); !summary)
         return summary;
     return leave_summary(run);

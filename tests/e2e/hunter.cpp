@@ -28,6 +28,11 @@ struct Target {
     bool on_field(int step) const { return direction == 1 ? col_at(step) <= 67 : col_at(step) >= 12; }
 };
 
+struct Choice {
+    SeenAnimal animal;
+    bool lower_line_only;  // the shot must meet it at its lower line
+};
+
 // When to fire which gun: right after step fire_after, so that the shot
 // meets the target where it stands after step meet_step, at meet_col.
 struct Plan {
@@ -37,29 +42,40 @@ struct Plan {
     int meet_col;
 };
 
-std::string sprite(int direction) {
-    return direction == 1 ? "__O" : "O__";
+std::u32string sprite(int direction) {
+    return direction == 1 ? U"__O" : U"O__";
 }
 
 bool shows_animal(const TerminalScreen& caller, int row, int col, int direction) {
-    return caller.row_text(row - 1).substr(static_cast<std::size_t>(col - 1), 3) == sprite(direction);
+    return caller.row_glyphs(row - 1).substr(static_cast<std::size_t>(col - 1), 3) == sprite(direction);
 }
 
-// The lowest animal, when no other shares or touches its two rows: no shot
-// aimed at it can meet another animal on the way up.
-std::optional<SeenAnimal> lone_lowest(const std::vector<SeenAnimal>& animals) {
-    std::optional<SeenAnimal> lowest;
+// The animal to shoot at: the lowest, so that no shot aimed at it can meet
+// another on the way up. Another animal one row higher shares only its upper
+// line, so the shot must meet it at its lower line; another in its own row
+// walking the same way may be hit instead, for the same award. Anything else
+// near it, and there is no target.
+std::optional<Choice> choose_target(const std::vector<SeenAnimal>& animals) {
+    if (animals.empty())
+        return std::nullopt;
+    Choice choice{animals.front(), false};
     for (const SeenAnimal& a : animals)
-        if (!lowest || a.row > lowest->row)
-            lowest = a;
-    for (const SeenAnimal& a : animals)
-        if (!(a == *lowest) && a.row >= lowest->row - 1)
+        if (a.row > choice.animal.row)
+            choice.animal = a;
+    const SeenAnimal& lowest = choice.animal;
+    for (const SeenAnimal& a : animals) {
+        if (a == lowest || a.row < lowest.row - 1)
+            continue;
+        if (a.row == lowest.row - 1)
+            choice.lower_line_only = true;
+        else if (a.row != lowest.row || a.direction != lowest.direction)
             return std::nullopt;
-    return lowest;
+    }
+    return choice;
 }
 
 // The earliest shot that meets the target, first at its lower line.
-std::optional<Plan> plan_shot(const Target& t) {
+std::optional<Plan> plan_shot(const Target& t, bool lower_line_only) {
     std::optional<Plan> best;
     for (int step = t.now; t.on_field(step); ++step)
         for (int gun = 4; gun <= 8; ++gun) {
@@ -67,6 +83,8 @@ std::optional<Plan> plan_shot(const Target& t) {
             if (gun_col - t.col_at(step) < 0 || gun_col - t.col_at(step) > 2)
                 continue;
             for (int shot_row : {t.row + 1, t.row}) {
+                if (lower_line_only && shot_row == t.row)
+                    continue;
                 const int fire_after = step - (kFirstShotRow - shot_row);
                 if (shot_row <= kFirstShotRow && fire_after >= t.now && (!best || fire_after < best->fire_after))
                     best = Plan{gun, fire_after, step, t.col_at(step)};
@@ -88,23 +106,30 @@ std::vector<SeenAnimal> settled_animals(DoorRun& run) {
     return seen;
 }
 
-testing::AssertionResult wait_for_animal(DoorRun& run, int row, int col, int direction, Duration timeout) {
-    return run.wait_until("an animal at row " + std::to_string(row) + " col " + std::to_string(col),
-                          [&](const TerminalScreen& caller, const TerminalScreen&) {
-                              return shows_animal(caller, row, col, direction);
-                          },
-                          timeout);
+// Waits for the hunt to make steps: each one moves the animals. (The
+// target's own sprite may be overlapped by another's at any step.)
+testing::AssertionResult wait_steps(DoorRun& run, int steps) {
+    std::vector<SeenAnimal> last = settled_animals(run);
+    for (int step = 0; step < steps; ++step) {
+        auto moved = run.wait_until("a step of the hunt", [&](const TerminalScreen& caller, const TerminalScreen&) {
+            return animals_on(caller) != last;
+        });
+        if (!moved)
+            return moved;
+        last = settled_animals(run);
+    }
+    return testing::AssertionSuccess();
 }
 
 // From the menu to the animals of a new hunt, a target among them chosen.
-testing::AssertionResult start_hunt(DoorRun& run, std::optional<SeenAnimal>* target) {
+testing::AssertionResult start_hunt(DoorRun& run, std::optional<Choice>* target) {
     run.caller_type("\r");
     auto drawn = run.wait_until("the animals of a hunt", [](const TerminalScreen& caller, const TerminalScreen&) {
         return !animals_on(caller).empty();
     });
     if (!drawn)
         return drawn;
-    *target = lone_lowest(settled_animals(run));
+    *target = choose_target(settled_animals(run));
     return testing::AssertionSuccess();
 }
 
@@ -130,28 +155,44 @@ testing::AssertionResult forfeit(DoorRun& run) {
     run.caller_type("F");
     if (auto shown = run.wait_caller_text("Here's a summary of your hunt:"); !shown)
         return shown;
-    run.caller_type(" ");
-    return run.wait_caller_text("Press Q to Quit, H for Help,");
+    return leave_summary(run);
 }
 
+// The minutes counter on row 4, from column 67.
+int minutes_counter(const TerminalScreen& caller) {
+    const std::u32string row = caller.row_glyphs(3).substr(66, 8);
+    std::string digits;
+    for (char32_t ch : row)
+        if (ch == U'-' || (ch >= U'0' && ch <= U'9'))
+            digits += static_cast<char>(ch);
+        else
+            break;
+    return digits.empty() || digits == "-" ? -9999 : std::stoi(digits);
+}
+
+// Fires as planned and waits for the award on the minutes counter (a minute
+// charged meanwhile may take one off). The hit mark cannot be waited for:
+// the step that draws it blanks every animal, the hit one too, at once.
 testing::AssertionResult shoot(DoorRun& run, const Target& target, const Plan& plan, Hit* hit) {
-    if (plan.fire_after > target.now) {
-        auto ready = wait_for_animal(run, target.row, target.col_at(plan.fire_after), target.direction, 3s);
-        if (!ready)
-            return ready;
-    }
+    if (auto ready = wait_steps(run, plan.fire_after - target.now); !ready)
+        return ready;
+    const int before = run.with_screens([](const auto& caller, const auto&) { return minutes_counter(caller); });
     run.caller_type(std::string(1, static_cast<char>('0' + plan.gun)));
-    const Duration flight{1000 * (plan.meet_step - plan.fire_after + 3)};
-    auto marked = run.wait_until("the hit mark with gun " + std::to_string(plan.gun) + " at row " +
-                                     std::to_string(target.row) + " col " + std::to_string(plan.meet_col),
-                                 [&](const TerminalScreen& caller, const TerminalScreen&) {
-                                     return text_at(caller, target.row, plan.meet_col, "\\|/", 0x0C) &&
-                                            text_at(caller, target.row + 1, plan.meet_col, "/|\\", 0x0C);
-                                 },
-                                 flight);
-    if (!marked)
-        return marked;
     const int award = target.direction == 1 ? kGunValues[plan.gun - 4] : kGunValues[8 - plan.gun];
+    const int after = before - kPricePerShot + award;
+    const Duration flight{1000 * (plan.meet_step - plan.fire_after + 3)};
+    auto won = run.wait_until("the award for a hit with gun " + std::to_string(plan.gun) + " at row " +
+                                  std::to_string(target.row) + " col " + std::to_string(plan.meet_col) + " (speed " +
+                                  std::to_string(target.speed) + ", seen after step " + std::to_string(target.now) +
+                                  ", fired after step " + std::to_string(plan.fire_after) + ", meeting after step " +
+                                  std::to_string(plan.meet_step) + "): counter " + std::to_string(after),
+                              [&](const TerminalScreen& caller, const TerminalScreen&) {
+                                  const int counter = minutes_counter(caller);
+                                  return counter == after || counter == after - 1;
+                              },
+                              flight);
+    if (!won)
+        return won;
     *hit = Hit{plan.gun, target.direction, award};
     return testing::AssertionSuccess();
 }
@@ -161,23 +202,31 @@ testing::AssertionResult shoot(DoorRun& run, const Target& target, const Plan& p
 std::vector<SeenAnimal> animals_on(const TerminalScreen& caller) {
     std::vector<SeenAnimal> animals;
     for (int row = kFirstFieldRow; row <= kLastFieldRow; ++row) {
-        const std::string line = caller.row_text(row - 1);
+        const std::u32string line = caller.row_glyphs(row - 1);
         for (int col = 11; col <= 68; ++col) {
-            const std::string three = line.substr(static_cast<std::size_t>(col - 1), 3);
-            if (three == "__O" || three == "O__")
-                animals.push_back({row, col, three == "__O" ? 1 : -1});
+            const std::u32string three = line.substr(static_cast<std::size_t>(col - 1), 3);
+            if (three == sprite(1) || three == sprite(-1))
+                animals.push_back({row, col, three == sprite(1) ? 1 : -1});
         }
     }
     return animals;
 }
 
+testing::AssertionResult leave_summary(DoorRun& run) {
+    constexpr const char* prompt = "Press Q to Quit, H for Help,";
+    run.pause(300ms);
+    if (!run.with_screens([&](const auto& caller, const auto&) { return caller.shows(prompt); }))
+        run.caller_type("x");
+    return run.wait_caller_text(prompt);
+}
+
 testing::AssertionResult hunt_and_hit(DoorRun& run, Hit* hit) {
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        std::optional<SeenAnimal> chosen;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        std::optional<Choice> chosen;
         if (auto started = start_hunt(run, &chosen); !started)
             return started;
-        const std::optional<Target> target = chosen ? next_step(run, *chosen) : std::nullopt;
-        const std::optional<Plan> plan = target ? plan_shot(*target) : std::nullopt;
+        const std::optional<Target> target = chosen ? next_step(run, chosen->animal) : std::nullopt;
+        const std::optional<Plan> plan = target ? plan_shot(*target, chosen->lower_line_only) : std::nullopt;
         if (plan)
             return shoot(run, *target, *plan, hit);
         if (auto back = forfeit(run); !back)

@@ -33,9 +33,13 @@ constexpr int kGunValues[5] = {10, 8, 6, 4, 2};
 constexpr int kPricePerShot = 3;
 
 // Starts a hunt from the menu and hits one animal with one shot. A hunt
-// without an animal that can be reached alone is forfeited and another
+// without an animal that a shot can reach cleanly is forfeited and another
 // started, up to a few times. The hunt is still on when this returns.
 testing::AssertionResult hunt_and_hit(DoorRun& run, Hit* hit);
+
+// Takes the caller from a summary back to the menu. A key typed before the
+// summary came (an F racing the hunt's own end) may already have left it.
+testing::AssertionResult leave_summary(DoorRun& run);
 
 // Waits for the summary of a hunt and checks its six numbers.
 testing::AssertionResult summary_shows(DoorRun& run, int hits, int shots, int won, Duration timeout);

@@ -47,6 +47,10 @@ std::string with_node(std::string text, const std::string& node) {
     return text;
 }
 
+void PrintTo(const StartupFailure& f, std::ostream* out) {
+    *out << f.name;
+}
+
 class StartupFailureTest : public testing::TestWithParam<StartupFailure> {};
 
 TEST_P(StartupFailureTest, EndsWithCodeOneAndItsMessage) {
@@ -61,8 +65,9 @@ TEST_P(StartupFailureTest, EndsWithCodeOneAndItsMessage) {
         EXPECT_NE(console.find(with_node(text, run.node().node().string())), std::string::npos)
             << "missing: " << text << "\n" << run.report();
     }
-    if (failure.caller_sees)
+    if (failure.caller_sees) {
         EXPECT_TRUE(run.wait_caller_text(failure.caller_sees));
+    }
     EXPECT_TRUE(same_termios(run.sysop_termios(), run.sysop_termios_at_start()));
     std::vector<std::string> expected_files = {"Brakmor.Cfg"};
     if (setup.drop_file)

@@ -119,12 +119,19 @@ CursorPos TerminalScreen::cursor() const {
     return {pos.row, pos.col};
 }
 
-std::string TerminalScreen::row_text(int row) const {
-    std::string text;
+std::u32string TerminalScreen::row_glyphs(int row) const {
+    std::u32string glyphs;
     for (int col = 0; col < cols_; ++col) {
         const SeenCell seen = cell(row, col);
-        screen::utf8_append(text, seen.visible() ? seen.ch : U' ');
+        glyphs += seen.visible() ? seen.ch : U' ';
     }
+    return glyphs;
+}
+
+std::string TerminalScreen::row_text(int row) const {
+    std::string text;
+    for (char32_t ch : row_glyphs(row))
+        screen::utf8_append(text, ch);
     return text;
 }
 

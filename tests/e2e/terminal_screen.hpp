@@ -60,6 +60,8 @@ public:
     // What a person reads on a row (UTF-8, trailing blanks kept): a glyph
     // drawn in its background colour reads as a blank.
     std::string row_text(int row) const;
+    // The same, one code point a column, for reading by column.
+    std::u32string row_glyphs(int row) const;
     std::string text() const;             // every row, trailing blanks cut
     // Every row in full, one after the other: a line that wrapped reads whole.
     std::string flowing_text() const;

@@ -43,13 +43,6 @@ bool same_termios(const termios& a, const termios& b) {
            a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
-std::string row_part(const TerminalScreen& screen, int row, int col, int length) {
-    std::string part;
-    for (int c = col; c < col + length && c < screen.cols(); ++c)
-        screen::utf8_append(part, screen.cell(row, c).ch);
-    return part;
-}
-
 testing::AssertionResult text_at(const TerminalScreen& screen, int row, int col, const std::string& utf8, int attr) {
     std::string seen;
     std::vector<SeenCell> cells;

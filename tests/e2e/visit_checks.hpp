@@ -24,9 +24,6 @@ bool is_log_entry(const std::string& line, const std::string& message);
 // The settings a program could leave behind: modes and control characters.
 bool same_termios(const termios& a, const termios& b);
 
-// Text of a row from a column on, up to length characters.
-std::string row_part(const TerminalScreen& screen, int row, int col, int length);
-
 // A text where it must stand: 1-based, as the caller's terminal counts.
 struct Placed {
     int row;

@@ -232,6 +232,10 @@ struct LineCase {
     bool utf8;
 };
 
+void PrintTo(const LineCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class VisitOverLine : public testing::TestWithParam<LineCase> {};
 
 // The same visit over every kind of line: welcome, Q, farewell, files.
@@ -277,6 +281,38 @@ INSTANTIATE_TEST_SUITE_P(Door, HangUpOverLine,
                          testing::Values(LineCase{"socket", CallerLine::socket, false},
                                          LineCase{"telnet_tcp", CallerLine::telnet_tcp, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A board that runs the door on the caller's own terminal: the door takes
+// the line raw for the visit and gives it back as it found it.
+TEST(Visit, StdioLineIsTheCallersTerminalAndIsGivenBack) {
+    DoorSetup setup;
+    setup.line = CallerLine::stdio;
+    DoorRun run(setup);
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.wait_caller_text(kPrompt));
+    run.with_screens([](const TerminalScreen& caller, const TerminalScreen&) {
+        EXPECT_TRUE(text_at(caller, 6, 2, "░▒▓█░█▓▒░", 0x0A));
+        EXPECT_TRUE(text_at(caller, 12, 27, "Press ", 0x0B));
+        return 0;
+    });
+    run.caller_type("q");
+    ASSERT_TRUE(run.wait_caller_text("Returning you to the BBS . . . . . . ."));
+    ASSERT_TRUE(run.exits_with(0));
+    EXPECT_TRUE(same_termios(run.caller_termios(), run.caller_termios_at_start()));
+    EXPECT_EQ(run.node().read("Corvale.Tym"), time_record("John Smith", 44));
+}
+
+// Hanging up the door's own terminal (the board's pty) is a lost carrier.
+TEST(Visit, StdioCallerWhoHangsUp) {
+    DoorSetup setup;
+    setup.line = CallerLine::stdio;
+    DoorRun run(setup);
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.wait_caller_text(kPrompt));
+    run.hang_up();
+    ASSERT_TRUE(run.exits_with(2, 1s));
+    EXPECT_FALSE(run.node().read("Corvale.Tym").has_value());
+}
 
 TEST(Visit, TelnetLineOffersEchoAndBinary) {
     DoorSetup setup;

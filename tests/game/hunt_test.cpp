@@ -186,6 +186,32 @@ TEST_F(HuntTest, ShotPassesThroughAFallenAnimal) {
     EXPECT_EQ(summary_.word_at(14, 35), "2");
 }
 
+// The step that draws a hit mark leaves it standing: the hit animal is
+// blanked only by the next step, after the other animal has walked once more.
+TEST_F(HuntTest, HitMarkStandsUntilTheNextStep) {
+    const HuntPlan plan = start_with([](const HuntPlan& p) {
+        return p.size() == 2 && p[0].direction == 1 && p[1].direction == -1 && p[1].speed == 2 &&
+               test::hit_plan(p[0], 4).has_value();
+    });
+    keys_after_step(test::hit_plan(plan[0], 4)->fire_after_step, "4");
+    play();
+    const std::vector<TextRun>& runs = screen_.runs();
+    std::size_t i = 0;
+    while (i < runs.size() && runs[i].text != "\\|/")
+        ++i;
+    ASSERT_LT(i, runs.size());
+    const TextRun mark = runs[i];
+    int walks_before_blanking = 0;
+    for (++i; i < runs.size(); ++i) {
+        const TextRun& run = runs[i];
+        if (run.row == mark.row && run.col == mark.col && run.sgr == test::kBlackOnBlack)
+            break;
+        walks_before_blanking += run.text == "O__" && run.sgr == bold_sgr(plan[1].colour);
+    }
+    ASSERT_LT(i, runs.size()) << "the hit animal was never blanked";
+    EXPECT_EQ(walks_before_blanking, 1);
+}
+
 // F ends the hunt only after the next step, in which the gun-5 shot that
 // followed it moves once; the end erases it.
 TEST_F(HuntTest, ForfeitThenFiveMakesOneMoreStep) {

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "line/line_driver.hpp"
+#include "line/port.hpp"
 
 namespace line_test {
 
@@ -122,6 +123,35 @@ std::string in_child(const std::function<std::string()>& body) {
     if (!WIFEXITED(status))
         complaints += " [child did not exit normally]";
     return complaints;
+}
+
+bool SocketPairLine::open_line(const std::string& prefix) {
+    int pair[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
+        return false;
+    peer = pair[0];
+    line_side = pair[1];
+    if (!open_com1(prefix + "fd:" + std::to_string(line_side)))
+        return false;
+    greeting = read_until_quiet(peer, 50);
+    return true;
+}
+
+void SocketPairLine::close_line() {
+    close_com1();
+    ::close(line_side);
+    if (peer >= 0)
+        ::close(peer);
+}
+
+std::string SocketPairLine::keys() {
+    std::string got;
+    eventually([&] {
+        while (port_data_ready())
+            got.push_back(static_cast<char>(port_receive()));
+        return false;
+    }, 100);
+    return got;
 }
 
 }  // namespace line_test

@@ -38,6 +38,20 @@ private:
     int port_ = 0;
 };
 
+// COM1 as prefix + "fd:N" over a socket pair, for fixtures to derive from;
+// peer is the caller's end, greeting what the line sent when it opened.
+class SocketPairLine {
+protected:
+    bool open_line(const std::string& prefix);
+    void close_line();
+    // The keys the door would take, until the line stays quiet.
+    static std::string keys();
+
+    int peer = -1;
+    int line_side = -1;
+    std::string greeting;
+};
+
 // Runs body in a forked child (for what touches standard I/O or signals);
 // returns the child's complaints, empty when every check held.
 std::string in_child(const std::function<std::string()>& body);

@@ -22,38 +22,10 @@ std::string bytes(std::initializer_list<char> list) {
 }
 
 // A telnet line over a socket pair; `peer` is the caller's client.
-class TelnetLine : public testing::Test {
+class TelnetLine : public testing::Test, protected SocketPairLine {
 protected:
-    void SetUp() override {
-        int pair[2];
-        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
-        peer = pair[0];
-        line_side = pair[1];
-        ASSERT_TRUE(open_com1("telnet+fd:" + std::to_string(line_side)));
-        greeting = read_until_quiet(peer, 50);
-    }
-
-    void TearDown() override {
-        close_com1();
-        ::close(line_side);
-        if (peer >= 0)
-            ::close(peer);
-    }
-
-    // The keys the door would take, until the line stays quiet.
-    static std::string keys() {
-        std::string got;
-        eventually([&] {
-            while (port_data_ready())
-                got.push_back(static_cast<char>(port_receive()));
-            return false;
-        }, 100);
-        return got;
-    }
-
-    int peer = -1;
-    int line_side = -1;
-    std::string greeting;
+    void SetUp() override { ASSERT_TRUE(open_line("telnet+")); }
+    void TearDown() override { close_line(); }
 };
 
 TEST_F(TelnetLine, OffersEchoCharacterModeAndBinaryWhenItOpens) {
@@ -69,6 +41,17 @@ TEST_F(TelnetLine, CommandsNeverArriveAsKeysAndRequestsAreAnswered) {
     write_all(peer, script);
     EXPECT_EQ(keys(), "abcd\xff" "e");
     EXPECT_EQ(read_until_quiet(peer, 50), bytes({IAC, DONT, NAWS, IAC, WONT, TTYPE}));
+}
+
+// A client asking for compression unasked (libtelnet would inflate what
+// follows) gets nothing: the text after it arrives as typed, even with the
+// request split across reads.
+TEST_F(TelnetLine, UnaskedCompressionIsIgnored) {
+    constexpr char COMPRESS2 = 86;
+    write_all(peer, bytes({IAC, SB}));
+    EXPECT_EQ(keys(), "");
+    write_all(peer, bytes({COMPRESS2, IAC, SE, 'h', 'e', 'l', 'l', 'o'}));
+    EXPECT_EQ(keys(), "hello");
 }
 
 TEST_F(TelnetLine, EnterAsCrLfOrCrNulIsOneCarriageReturn) {

@@ -14,36 +14,10 @@ using namespace line_test;
 namespace {
 
 // A UTF-8 line over a socket pair, with or without telnet beneath it.
-class Utf8Line : public testing::TestWithParam<const char*> {
+class Utf8Line : public testing::TestWithParam<const char*>, protected SocketPairLine {
 protected:
-    void SetUp() override {
-        int pair[2];
-        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
-        peer = pair[0];
-        line_side = pair[1];
-        ASSERT_TRUE(open_com1(std::string(GetParam()) + "fd:" + std::to_string(line_side)));
-        greeting = read_until_quiet(peer, 50);
-    }
-
-    void TearDown() override {
-        close_com1();
-        ::close(line_side);
-        ::close(peer);
-    }
-
-    static std::string keys() {
-        std::string got;
-        eventually([&] {
-            while (port_data_ready())
-                got.push_back(static_cast<char>(port_receive()));
-            return false;
-        }, 100);
-        return got;
-    }
-
-    int peer = -1;
-    int line_side = -1;
-    std::string greeting;
+    void SetUp() override { ASSERT_TRUE(open_line(GetParam())); }
+    void TearDown() override { close_line(); }
 };
 
 TEST_P(Utf8Line, CodePage437GoesOutAsUtf8AndControlsPassAsTheyAre) {

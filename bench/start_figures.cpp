@@ -1,0 +1,117 @@
+// From the board's start of the door to the caller's complete welcome screen,
+// and the write calls that carried it on the line.
+
+#include <sstream>
+
+#include "bench/bench_visit.hpp"
+#include "bench/figures.hpp"
+
+namespace bench {
+namespace {
+
+constexpr int kRuns = 10;
+constexpr int kTracedRuns = 3;
+constexpr std::chrono::milliseconds kWelcomeTimeout{5000};
+
+struct Welcome {
+    double ms = 0;          // from fork to the last byte at the caller
+    std::size_t bytes = 0;  // the welcome screen and the prompt
+};
+
+// One visit to the menu prompt; ends it with Q and waits for the end.
+std::optional<Welcome> welcome_once(BenchVisit& visit) {
+    if (!visit.start())
+        return std::nullopt;
+    const auto at = visit.wait_for(kPromptEnd, 0, kWelcomeTimeout);
+    if (!at)
+        return std::nullopt;
+    const Welcome welcome{ms_between(visit.started_at(), *at),
+                          visit.received().find(kPromptEnd) + kPromptEnd.size()};
+    visit.send("Q");
+    if (!visit.wait_exit(kWelcomeTimeout))
+        return std::nullopt;
+    return welcome;
+}
+
+double true_start_ms() {
+    BenchVisit visit(other_program("/bin/true", {"x"}, true));
+    if (!visit.start() || !visit.wait_exit(kWelcomeTimeout))
+        return 0;
+    return ms_between(visit.started_at(), visit.ended_at());
+}
+
+// The value of one line of strace's output: "write(5</dev/pts/3>, ""..., 120) = 120".
+long written_to(const std::string& trace_line, const std::string& device) {
+    if (trace_line.find("write") == std::string::npos || trace_line.find("<" + device + ">") == std::string::npos)
+        return -1;
+    const auto equals = trace_line.rfind("= ");
+    return equals == std::string::npos ? -1 : std::stol(trace_line.substr(equals + 2));
+}
+
+// The write calls to the caller's line that carried the first `bytes`.
+int write_calls_for(const std::string& trace, const std::string& device, std::size_t bytes) {
+    std::istringstream lines(trace);
+    std::string line;
+    std::size_t written = 0;
+    int calls = 0;
+    while (written < bytes && std::getline(lines, line)) {
+        const long n = written_to(line, device);
+        if (n < 0)
+            continue;
+        ++calls;
+        written += static_cast<std::size_t>(n);
+    }
+    return written >= bytes ? calls : -1;
+}
+
+std::optional<std::pair<int, std::size_t>> traced_writes() {
+    VisitSetup traced;
+    traced.wrapper = {kStrace, "-f", "-y", "-qq", "-s", "0", "-e", "trace=write,writev,pwrite64"};
+    BenchVisit visit(traced);
+    const auto welcome = welcome_once(visit);
+    if (!welcome)
+        return std::nullopt;
+    const int calls = write_calls_for(visit.error_output(), visit.caller_slave(), welcome->bytes);
+    if (calls < 0)
+        return std::nullopt;
+    return std::make_pair(calls, welcome->bytes);
+}
+
+Row writes_row() {
+    std::vector<double> calls, bytes;
+    for (int run = 0; run < kTracedRuns; ++run) {
+        if (const auto traced = traced_writes()) {
+            calls.push_back(traced->first);
+            bytes.push_back(static_cast<double>(traced->second));
+        }
+    }
+    const double measured = calls.empty() ? -1 : median(calls);
+    return Row{"write calls to the line for the welcome screen (" + std::to_string(calls.size()) + " runs)",
+               "at most 4", measured, "writes", measured >= 0 && measured <= 4,
+               "one write per byte of the picture", median(bytes), "bytes"};
+}
+
+}  // namespace
+
+std::vector<Row> start_figures() {
+    progress("start to the welcome screen, " + std::to_string(kRuns) + " runs");
+    std::vector<double> door_ms, true_ms;
+    for (int run = 0; run < kRuns; ++run) {
+        BenchVisit visit;
+        if (const auto welcome = welcome_once(visit))
+            door_ms.push_back(welcome->ms);
+        true_ms.push_back(true_start_ms());
+    }
+    if (door_ms.empty())
+        return {};
+    const double measured = median(door_ms);
+    std::vector<Row> rows{{"start to the last byte of the welcome screen at the caller (" +
+                               std::to_string(door_ms.size()) + " runs)",
+                           "under 20 ms", measured, "ms", measured < 20, "process start of /bin/true",
+                           median(true_ms)}};
+    progress("write calls for the welcome screen, " + std::to_string(kTracedRuns) + " traced runs");
+    rows.push_back(writes_row());
+    return rows;
+}
+
+}  // namespace bench

@@ -1,0 +1,28 @@
+# What `make install` puts where, and the Debian package `make deb` builds
+# from the same rules.
+include(GNUInstallDirs)
+
+install(TARGETS brakmor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES man/brakmor.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES share/sample/Brakmor.Cfg share/sample/DORINFO1.DEF
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/brakmor)
+install(DIRECTORY share/recipes/ DESTINATION ${CMAKE_INSTALL_DATADIR}/brakmor/recipes
+        USE_SOURCE_PERMISSIONS)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME brakmor)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "shooting-gallery door game for bulletin-board systems")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Brakmor is a door game for bulletin-board systems: a shooting gallery played\nfor on-line time. The board starts it for one caller with the directory of\nthe caller's DORINFO1.DEF drop file.")
+set(CPACK_PACKAGE_CONTACT "Brakmor maintainers <brakmor@localhost>")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The dependencies are the shared libraries the binary really links, as
+# dpkg-shlibdeps (from dpkg-dev) finds them.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/package)
+include(CPack)

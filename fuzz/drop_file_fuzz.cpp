@@ -1,0 +1,42 @@
+// The drop file reader on any file a board might leave: it ends the program
+// only when the file cannot be opened, and every field stays within its width.
+
+#include <cstring>
+
+#include "door/caller_info.hpp"
+#include "door/drop_file.hpp"
+#include "door/program_end.hpp"
+#include "fuzz/fuzz_files.hpp"
+
+namespace {
+
+bool ends_within(const char* field, std::size_t size) {
+    return std::memchr(field, '\0', size) != nullptr;
+}
+
+void check_fields() {
+    FUZZ_CHECK(ends_within(caller_info.name, sizeof caller_info.name));
+    FUZZ_CHECK(ends_within(caller_info.location, sizeof caller_info.location));
+    FUZZ_CHECK(std::strlen(caller_info.name) <= 35);
+    FUZZ_CHECK(std::strlen(caller_info.location) <= 78);
+    // The fourth character of the port line is one digit or none.
+    FUZZ_CHECK(caller_info.port_index >= 0 && caller_info.port_index <= 9);
+    FUZZ_CHECK(caller_info.ansi_off == 0 || caller_info.ansi_off == 1);
+    // Read as a 16-bit count, then widened.
+    FUZZ_CHECK(caller_info.minutes_left >= -32768 && caller_info.minutes_left <= 32767);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string path = fuzz::write_file("DORINFO1.DEF", data, size);
+    // Leftovers of the last input must not hide a field left unfilled.
+    std::memset(&caller_info, 0x55, sizeof caller_info);
+    try {
+        drop_file_read(path.c_str());
+    } catch (const ProgramEnd&) {
+        fuzz::fail("a drop file that exists ended the program");
+    }
+    check_fields();
+    return 0;
+}

@@ -1,0 +1,310 @@
+// The deployment recipes of the README, each run as written there, with only
+// the paths (the source tree's scripts, the built program) and ports adapted.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <thread>
+
+#include "tests/e2e/recipes/recipe_run.hpp"
+
+namespace recipes {
+namespace {
+namespace fs = std::filesystem;
+
+const std::string kLocale = "LANG=C.UTF-8";
+const std::string kTerm = "TERM=xterm";
+const std::string kJohnsRecord = "John Smith" + std::string(30, ' ') + " TIME = 44\r\n";
+
+// The game screen reached the caller as the door sends it, over the line,
+// not as a console drawn on a terminal the caller happens to share.
+void expect_door_stream(const RecipeRun& run) {
+    EXPECT_NE(run.caller_bytes().find("\x1b[0;1;32;40mWelcome to \x1b[33mBrakmor v1.0"), std::string::npos)
+        << run.report();
+}
+
+// From the prompt to the farewell: the caller quits at the first prompt,
+// which has charged one minute.
+void quit_at_first_prompt(RecipeRun& run) {
+    ASSERT_TRUE(run.wait_caller_text("Press Q to Quit"));
+    expect_door_stream(run);
+    run.caller_type("q");
+    ASSERT_TRUE(run.wait_caller_text("Returning you to the BBS"));
+    ASSERT_TRUE(run.exits_with(0));
+}
+
+// John Smith's visit left its trace where brakmor-node.sh puts it: the time
+// record in the node's directory, the log in the door's own directory.
+void expect_johns_visit_recorded(const RecipeRun& run, bool ended_normally) {
+    const std::string log = read_text(run.home() / "Brakmor.Log");
+    EXPECT_NE(log.find("John Smith logged into Brakmor with 45 minutes\r\n"), std::string::npos) << log;
+    if (ended_normally) {
+        EXPECT_EQ(read_text(run.node() / "Corvale.Tym"), kJohnsRecord);
+        EXPECT_NE(log.find("Leaving brakmor with 44 minutes.\r\n"), std::string::npos) << log;
+    } else {
+        EXPECT_FALSE(fs::exists(run.node() / "Corvale.Tym"));
+        EXPECT_EQ(log.find("Leaving brakmor"), std::string::npos) << log;
+    }
+}
+
+std::vector<std::string> node_environment(const RecipeRun& run, const std::string& com1) {
+    std::vector<std::string> env{run.path_variable(), kTerm, kLocale, "BRAKMOR_HOME=" + run.home().string()};
+    if (!com1.empty())
+        env.push_back("BRAKMOR_COM1=" + com1);
+    return env;
+}
+
+std::string recipe(const std::string& name) {
+    return (kRecipes / name).string();
+}
+
+// The local run: the installed samples copied into a directory, `brakmor .`.
+TEST(LocalRecipe, TheSamplesPlayAVisitOnTheSysopsConsole) {
+    RecipeRun run;
+    const fs::path here = run.dirs().root() / "brakmor";
+    fs::create_directories(here);
+    fs::copy_file(kSamples / "Brakmor.Cfg", here / "Brakmor.Cfg");
+    fs::copy_file(kSamples / "DORINFO1.DEF", here / "DORINFO1.DEF");
+
+    ASSERT_TRUE(run.start(kProgram, {"."}, {run.path_variable(), kTerm, kLocale}, here.string()));
+    ASSERT_TRUE(run.wait_sysop_text("Press Q to Quit"));
+    run.sysop_type("q");
+    ASSERT_TRUE(run.exits_with(0));
+    const std::string record = read_text(here / "Corvale.Tym");
+    EXPECT_EQ(record, "Local Sysop" + std::string(29, ' ') + " TIME = 59\r\n");
+}
+
+// A serial port or modem: BRAKMOR_COM1 names the device; a pty stands in for
+// the port here (its carrier is the other side open, not DCD).
+TEST(SerialRecipe, TheDeviceInBrakmorCom1IsTheCallersLine) {
+    RecipeRun run;
+    auto port = e2e::pty_open(25, 80);
+    ASSERT_TRUE(port);
+    run.dirs().write_dos_file("DORINFO1.DEF", node_drop_file());
+    run.caller_on(port->master.get(), false);
+
+    ASSERT_TRUE(run.start(recipe("brakmor-node.sh"), {run.node().string()},
+                          node_environment(run, port->slave_path), run.dirs().root().string()));
+    quit_at_first_prompt(run);
+    expect_johns_visit_recorded(run, true);
+}
+
+// ENiGMA½'s native door: the menu entry's cmd, args and env, run on a pty in
+// cooked mode that is also the caller's line, with its node-named drop file.
+class EnigmaRecipe : public testing::Test {
+protected:
+    void SetUp() override {
+        line_ = e2e::pty_open(25, 80);
+        ASSERT_TRUE(line_);
+        ASSERT_EQ(::tcgetattr(line_->slave.get(), &cooked_), 0);
+        ASSERT_TRUE(cooked_.c_lflag & ICANON);
+        run_.dirs().write_dos_file("DORINFO2.DEF", node_drop_file());
+        read_menu_entry();
+        run_.caller_on(line_->master.get(), false);
+        ASSERT_TRUE(run_.start(cmd_, {run_.node().string()}, env_, run_.dirs().root().string(), &*line_));
+    }
+
+    // The entry as written, its paths moved into this tree.
+    void read_menu_entry() {
+        std::ifstream entry(kRecipes / "enigma-door.hjson");
+        bool in_env = false;
+        for (std::string line; std::getline(entry, line);) {
+            line.erase(0, line.find_first_not_of(' '));
+            if (line.starts_with("cmd: "))
+                cmd_ = recipe(fs::path(line.substr(5)).filename().string());
+            else if (line.starts_with("args: "))
+                EXPECT_EQ(line, R"(args: [ "{dropFileDir}" ])");
+            else if (line.starts_with("io: "))
+                EXPECT_EQ(line, "io: stdio");
+            else if (line.starts_with("env: {"))
+                in_env = true;
+            else if (in_env && line.starts_with("}"))
+                in_env = false;
+            else if (in_env)
+                env_.push_back(adapted(line.substr(0, line.find(':')), line.substr(line.find(": ") + 2)));
+        }
+        // node-pty names the terminal in the door's environment.
+        env_.push_back(kTerm);
+    }
+
+    std::string adapted(const std::string& name, const std::string& value) const {
+        if (name == "BRAKMOR_HOME")
+            return name + "=" + run_.home().string();
+        if (name == "PATH")
+            return run_.path_variable();
+        return name + "=" + value;
+    }
+
+    void expect_line_cooked_again() {
+        termios now{};
+        ASSERT_EQ(::tcgetattr(line_->slave.get(), &now), 0);
+        EXPECT_EQ(now.c_lflag, cooked_.c_lflag);
+        EXPECT_EQ(now.c_iflag, cooked_.c_iflag);
+        EXPECT_EQ(now.c_oflag, cooked_.c_oflag);
+    }
+
+    std::optional<e2e::Pty> line_;
+    termios cooked_{};
+    RecipeRun run_;
+    std::string cmd_;
+    std::vector<std::string> env_;
+};
+
+TEST_F(EnigmaRecipe, AVisitEndsNormallyAndGivesTheTerminalBackCooked) {
+    quit_at_first_prompt(run_);
+    expect_johns_visit_recorded(run_, true);
+    expect_line_cooked_again();
+}
+
+// The board signals a hang-up by one SIGHUP while the pty stays open. The
+// door's standard output is the line here, so its closing message goes
+// there too, in the colour last set (black on black at a prompt).
+TEST_F(EnigmaRecipe, OneSighupIsADroppedLine) {
+    ASSERT_TRUE(run_.wait_caller_text("Press Q to Quit"));
+    expect_door_stream(run_);
+    ASSERT_EQ(::kill(run_.pid(), SIGHUP), 0);
+    ASSERT_TRUE(run_.exits_with(2));
+    run_.pump(100);
+    EXPECT_TRUE(run_.caller_bytes().ends_with("\r\n\r\n\bUser dropped carrier!\r\n")) << run_.report();
+    expect_johns_visit_recorded(run_, false);
+    expect_line_cooked_again();
+}
+
+// Socket doors: the board's telnet socket inherited as descriptor 3, its
+// number on the command line (Synchronet) or in DOOR32.SYS.
+struct SocketCase {
+    const char* name;
+    bool number_in_door32;
+};
+
+void PrintTo(const SocketCase& socket_case, std::ostream* out) {
+    *out << socket_case.name;
+}
+
+class SocketRecipe : public testing::TestWithParam<SocketCase> {};
+
+TEST_P(SocketRecipe, TheInheritedSocketIsATelnetLine) {
+    RecipeRun run;
+    run.dirs().write_dos_file("DORINFO1.DEF", node_drop_file());
+    std::vector<std::string> args{run.node().string()};
+    if (GetParam().number_in_door32)
+        run.dirs().write_dos_file("DOOR32.SYS", {"2", std::to_string(e2e::kInheritedFd), "57600", "Recipe Test Board",
+                                                 "1", "John Smith", "John", "50", "45", "1", "1"});
+    else
+        args.push_back(std::to_string(e2e::kInheritedFd));
+
+    Listener board = listen_local();
+    ASSERT_GT(board.port, 0);
+    e2e::UniqueFd caller = connect_local(board.port, kWait);
+    e2e::UniqueFd door_end = accept_within(board.fd.get(), kWait);
+    ASSERT_TRUE(caller && door_end);
+    run.caller_owns(std::move(caller), true);
+    ASSERT_TRUE(run.start(recipe("socket-door.sh"), args, node_environment(run, ""), run.dirs().root().string(),
+                          nullptr, door_end.get()));
+    door_end.reset();
+    quit_at_first_prompt(run);
+    expect_johns_visit_recorded(run, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, SocketRecipe,
+                         testing::Values(SocketCase{"NumberOnTheCommandLine", false},
+                                         SocketCase{"NumberInDoor32Sys", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A board's socket server: tcp-door.sh connects to it.
+class TcpRecipe : public testing::Test {
+protected:
+    void SetUp() override {
+        run_.dirs().write_dos_file("DORINFO1.DEF", node_drop_file());
+        board_ = listen_local();
+        ASSERT_GT(board_.port, 0);
+        ASSERT_TRUE(run_.start(recipe("tcp-door.sh"), {run_.node().string(), std::to_string(board_.port)},
+                               node_environment(run_, ""), run_.dirs().root().string()));
+        e2e::UniqueFd door = accept_within(board_.fd.get(), kWait);
+        ASSERT_TRUE(door) << run_.report();
+        run_.caller_owns(std::move(door), false);
+    }
+
+    RecipeRun run_;
+    Listener board_;
+};
+
+TEST_F(TcpRecipe, TheDoorConnectsAndPlaysAVisit) {
+    quit_at_first_prompt(run_);
+    expect_johns_visit_recorded(run_, true);
+}
+
+TEST_F(TcpRecipe, AClosedConnectionIsADroppedLine) {
+    ASSERT_TRUE(run_.wait_caller_text("Press Q to Quit"));
+    run_.hang_up_line();
+    ASSERT_TRUE(run_.exits_with(2));
+    expect_johns_visit_recorded(run_, false);
+}
+
+// The telnet door without a board: socat starts telnet-node.sh for every
+// connection, in the directory that holds Brakmor.Cfg.
+class SocatRecipe : public testing::Test {
+protected:
+    void SetUp() override {
+        Listener probe = listen_local();
+        ASSERT_GT(probe.port, 0);
+        port_ = probe.port;
+        probe.fd.reset();
+        const std::vector<std::string> env{run_.path_variable(), kLocale, "TMPDIR=" + run_.tmp().string()};
+        ASSERT_TRUE(run_.start("/usr/bin/socat",
+                               {"TCP-LISTEN:" + std::to_string(port_) + ",reuseaddr,fork",
+                                "EXEC:" + recipe("telnet-node.sh")},
+                               env, run_.home().string()));
+    }
+
+    void connect_caller() {
+        e2e::UniqueFd caller = connect_local(port_, kWait);
+        ASSERT_TRUE(caller) << run_.report();
+        run_.caller_owns(std::move(caller), true);
+    }
+
+    // The node directory of each visit is gone once the visit is over.
+    testing::AssertionResult node_directories_removed() {
+        const auto deadline = std::chrono::steady_clock::now() + kWait;
+        while (!fs::is_empty(run_.tmp())) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return testing::AssertionFailure() << "a node directory was left behind";
+            run_.pump(20);
+        }
+        return testing::AssertionSuccess();
+    }
+
+    std::string log() const { return read_text(run_.home() / "Brakmor.Log"); }
+
+    RecipeRun run_;
+    int port_ = 0;
+};
+
+TEST_F(SocatRecipe, EachConnectionIsAGuestsVisit) {
+    connect_caller();
+    ASSERT_TRUE(run_.wait_caller_text("Press Q to Quit"));
+    run_.caller_type("q");
+    ASSERT_TRUE(run_.wait_caller_text("Returning you to the BBS"));
+    ASSERT_TRUE(run_.wait_line_closed());
+    EXPECT_TRUE(node_directories_removed());
+    EXPECT_NE(log().find("Guest Caller logged into Brakmor with 60 minutes\r\n"), std::string::npos) << log();
+    EXPECT_NE(log().find("Leaving brakmor with 59 minutes.\r\n"), std::string::npos) << log();
+
+    // A second caller on the same listener, who hangs up at the prompt.
+    connect_caller();
+    ASSERT_TRUE(run_.wait_caller_text("Press Q to Quit"));
+    run_.hang_up_line();
+    EXPECT_TRUE(node_directories_removed());
+    const std::string after = log();
+    EXPECT_NE(after.find("logged into Brakmor", after.find("Leaving brakmor")), std::string::npos) << after;
+    EXPECT_EQ(after.find("Leaving brakmor", after.find("Leaving brakmor") + 1), std::string::npos) << after;
+}
+
+}  // namespace
+}  // namespace recipes
