@@ -11,6 +11,8 @@
 namespace {
 
 void (*chat_repaint)() = nullptr;
+bool chat_running = false;
+bool chat_leave = false;  // an Alt-C read by the chat's own output
 
 constexpr KeyCode kAltC = 0x2E00;
 constexpr int kLastColumn = 78;  // a cursor past it wraps the line
@@ -165,17 +167,16 @@ void chat_end() {
     status_bar_show(1);
 }
 
-}  // namespace
+struct ChatRunning {
+    ChatRunning() { chat_running = true, chat_leave = false; }
+    ~ChatRunning() { chat_running = false; }
+};
 
-void chat_set_repaint(void (*repaint)()) {
-    chat_repaint = repaint;
-}
-
-// The sysop types to the caller until Alt-C; each side in its own colour.
-void chat_mode() {
+void chat_talk() {
+    const ChatRunning running;
     chat_begin();
     Chat chat;
-    for (;;) {
+    while (!chat_leave) {
         bool took = false, done = false;
         const KeyCode key = poll_chat_key(chat, took, done);
         if (done)
@@ -188,5 +189,22 @@ void chat_mode() {
         if (!took)
             door_wait();
     }
+}
+
+}  // namespace
+
+void chat_set_repaint(void (*repaint)()) {
+    chat_repaint = repaint;
+}
+
+// The sysop types to the caller until Alt-C; each side in its own colour.
+// The chat's own output reads local keys as hot keys, so an Alt-C can come
+// back here from inside the chat: it ends the chat rather than open another.
+void chat_mode() {
+    if (chat_running) {
+        chat_leave = true;
+        return;
+    }
+    chat_talk();
     chat_end();
 }

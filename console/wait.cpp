@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "console/status_bar.hpp"
 #include "door/clock.hpp"
 #include "line/line_driver.hpp"
 #include "screen/screen_model.hpp"
@@ -48,7 +49,11 @@ void flush_both_screens() {
 
 }  // namespace
 
+// A hang-up or time-out signal ends a local run too, as a dropped line: no
+// carrier test notices it there, and its pipe would keep the wait awake.
 void door_wait() {
+    if (line::line_hung_up())
+        carrier_lost();
     flush_both_screens();
     const std::int64_t next_second = (clock_ms() / 1000 + 1) * 1000;
     active_waiter->wait_until(next_second);

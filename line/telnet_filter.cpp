@@ -2,6 +2,8 @@
 
 #include <libtelnet.h>  // after stddef.h: it uses size_t without it
 
+#include <string_view>
+
 #include "line/line_openers.hpp"
 
 namespace line {
@@ -15,6 +17,8 @@ const telnet_telopt_t kOptions[] = {
     {TELNET_TELOPT_BINARY, TELNET_WILL, TELNET_DO},
     {-1, 0, 0},
 };
+
+constexpr std::string_view kSubnegotiationOverflow = "subnegotiation buffer size limit reached";
 
 // The telnet protocol on the line: commands and subnegotiations never reach
 // the door, 0xFF is doubled on the way out, and a client's CR LF or CR NUL
@@ -61,6 +65,19 @@ private:
             filter.to_peer_->append(event->data.buffer, event->data.size);
         else if (event->type == TELNET_EV_DATA)
             filter.take_data(event->data.buffer, event->data.size);
+        else
+            filter.watch_overlong_subnegotiation(*event);
+    }
+
+    // libtelnet gives up on a subnegotiation longer than its buffer and
+    // reads the rest as data; that rest is still the command, so it is
+    // dropped up to its IAC SE and never becomes the caller's keys. The
+    // warning is known by its text: libtelnet 0.21 leaves its code unset.
+    void watch_overlong_subnegotiation(const telnet_event_t& event) {
+        if (event.type == TELNET_EV_WARNING && std::string_view(event.error.msg) == kSubnegotiationOverflow)
+            in_overlong_subnegotiation_ = true;
+        else if (event.type == TELNET_EV_IAC && event.iac.cmd == TELNET_SE)
+            in_overlong_subnegotiation_ = false;
     }
 
     // libtelnet starts inflating everything after IAC SB COMPRESS2 IAC SE,
@@ -80,6 +97,8 @@ private:
     }
 
     void take_data(const char* bytes, std::size_t size) {
+        if (in_overlong_subnegotiation_)
+            return;
         for (std::size_t i = 0; i < size; ++i) {
             const char c = bytes[i];
             const bool ends_enter = after_cr_ && (c == '\n' || c == '\0');
@@ -93,6 +112,7 @@ private:
     std::string* to_peer_ = nullptr;
     std::string* to_door_ = nullptr;
     bool after_cr_ = false;
+    bool in_overlong_subnegotiation_ = false;
     enum class Scan { data, iac, option } scan_ = Scan::data;
     static constexpr unsigned char kUnusedOption = 200;
 };
