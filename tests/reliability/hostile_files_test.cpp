@@ -146,8 +146,12 @@ TEST_P(HostileFileTest, EndsAsTheRulesSay) {
     run.wait_until("the prompt or the end", [](const TerminalScreen& caller, const TerminalScreen& sysop) {
         return caller.shows(kPrompt) || sysop.shows(kPrompt);
     });
-    run.caller_type("q");
-    run.sysop_type("q");
+    // A door that ended before it opened the line leaves the caller's pty
+    // as it was, echoing: type only to a door that is still there.
+    if (!run.exit_code()) {
+        run.caller_type("q");
+        run.sysop_type("q");
+    }
     ASSERT_TRUE(run.exits_with(c.codes.front()) || (c.codes.size() > 1 && run.exits_with(c.codes.back())));
     if (c.caller_sees && *c.caller_sees) {
         EXPECT_TRUE(run.wait_caller_text(c.caller_sees, Duration{0}));
