@@ -24,16 +24,11 @@ bool is_abort_key(const char* abort_keys, unsigned byte) {
 
 // Tab is one space; a line feed goes out as CR LF on both sides.
 void write_char(char c) {
-    if (c == '\t') {
-        win_printf(" ");
-        send_if_carrier(' ');
-        return;
-    }
-    if (c == '\n') {
+    send_text_char(c);
+    if (c == '\t')
+        c = ' ';
+    if (c == '\n')
         win_printf("\r");
-        send_if_carrier('\r');
-    }
-    send_if_carrier(static_cast<std::uint8_t>(c));
     win_printf("%c", c);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "console/caller_send.hpp"
 #include "console/door_output.hpp"
 #include "console/status_bar.hpp"
 #include "console/windows.hpp"
@@ -50,12 +51,8 @@ void line_open_for_visit() {
 
 // Sends text to the caller as door_print would, before any window exists.
 void send_to_caller(const char* text) {
-    for (const char* c = text; *c; ++c) {
-        if (*c == '\n' && port_carrier())
-            port_send('\r');
-        if (port_carrier())
-            port_send(static_cast<std::uint8_t>(*c));
-    }
+    for (const char* c = text; *c; ++c)
+        send_text_char(*c);
     port_drain_output();
 }
 
