@@ -83,16 +83,32 @@ private:
     // libtelnet starts inflating everything after IAC SB COMPRESS2 IAC SE,
     // unasked: a few bytes from a client would then become megabytes of
     // keys. The option is renamed on the way in to one nobody uses, so that
-    // its subnegotiation is dropped like any other. The state spans reads.
+    // its subnegotiation is dropped like any other. The scan follows the
+    // protocol as libtelnet reads it (an option byte is never a command,
+    // whatever its value) and spans reads.
     void compression_refuse(std::string& bytes) {
         for (char& c : bytes) {
             const auto b = static_cast<unsigned char>(c);
-            if (scan_ == Scan::option && b == TELNET_TELOPT_COMPRESS2)
+            if (scan_ == Scan::sb_option && b == TELNET_TELOPT_COMPRESS2)
                 c = static_cast<char>(kUnusedOption);
-            if (scan_ == Scan::iac)
-                scan_ = b == TELNET_SB ? Scan::option : Scan::data;
-            else
-                scan_ = b == TELNET_IAC ? Scan::iac : Scan::data;
+            scan_ = scan_next(scan_, b);
+        }
+    }
+
+    enum class Scan { data, iac, option, sb_option };
+
+    static Scan scan_next(Scan scan, unsigned char b) {
+        switch (scan) {
+        case Scan::iac:
+            if (b == TELNET_SB)
+                return Scan::sb_option;
+            if (b == TELNET_WILL || b == TELNET_WONT || b == TELNET_DO || b == TELNET_DONT)
+                return Scan::option;
+            return Scan::data;
+        case Scan::data:
+            return b == TELNET_IAC ? Scan::iac : Scan::data;
+        default:
+            return Scan::data;
         }
     }
 
@@ -113,7 +129,7 @@ private:
     std::string* to_door_ = nullptr;
     bool after_cr_ = false;
     bool in_overlong_subnegotiation_ = false;
-    enum class Scan { data, iac, option } scan_ = Scan::data;
+    Scan scan_ = Scan::data;
     static constexpr unsigned char kUnusedOption = 200;
 };
 

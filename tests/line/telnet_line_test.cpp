@@ -52,6 +52,9 @@ TEST_F(TelnetLine, UnaskedCompressionIsIgnored) {
     EXPECT_EQ(keys(), "");
     write_all(peer, bytes({COMPRESS2, IAC, SE, 'h', 'e', 'l', 'l', 'o'}));
     EXPECT_EQ(keys(), "hello");
+    // An option byte of 0xFF is an option, not the start of a command.
+    write_all(peer, bytes({IAC, WILL, IAC, IAC, SB, COMPRESS2, IAC, SE, 'h', 'i'}));
+    EXPECT_EQ(keys(), "hi");
 }
 
 TEST_F(TelnetLine, EnterAsCrLfOrCrNulIsOneCarriageReturn) {
