@@ -37,15 +37,17 @@ public:
 
     void encode(std::string_view bytes, std::string& below) override {
         to_peer_ = &below;
-        telnet_send(telnet_, bytes.data(), bytes.size());
+        if (telnet_)
+            telnet_send(telnet_, bytes.data(), bytes.size());
     }
 
     void decode(std::string_view bytes, std::string& above, std::string& answer) override {
         to_door_ = &above;
         to_peer_ = &answer;
-        std::string received(bytes);
-        compression_refuse(received);
-        telnet_recv(telnet_, received.data(), received.size());
+        if (telnet_)
+            telnet_recv(telnet_, bytes.data(), bytes.size());
+        if (compressing_)
+            compression_refuse();
     }
 
     // Echo by the door and character at a time (the client's character
@@ -65,6 +67,8 @@ private:
             filter.to_peer_->append(event->data.buffer, event->data.size);
         else if (event->type == TELNET_EV_DATA)
             filter.take_data(event->data.buffer, event->data.size);
+        else if (event->type == TELNET_EV_COMPRESS)
+            filter.compressing_ = true;
         else
             filter.watch_overlong_subnegotiation(*event);
     }
@@ -82,38 +86,17 @@ private:
 
     // libtelnet starts inflating everything after IAC SB COMPRESS2 IAC SE,
     // unasked: a few bytes from a client would then become megabytes of
-    // keys. The option is renamed on the way in to one nobody uses, so that
-    // its subnegotiation is dropped like any other. The scan follows the
-    // protocol as libtelnet reads it (an option byte is never a command,
-    // whatever its value) and spans reads.
-    void compression_refuse(std::string& bytes) {
-        for (char& c : bytes) {
-            const auto b = static_cast<unsigned char>(c);
-            if (scan_ == Scan::sb_option && b == TELNET_TELOPT_COMPRESS2)
-                c = static_cast<char>(kUnusedOption);
-            scan_ = scan_next(scan_, b);
-        }
-    }
-
-    enum class Scan { data, iac, option, sb_option };
-
-    static Scan scan_next(Scan scan, unsigned char b) {
-        switch (scan) {
-        case Scan::iac:
-            if (b == TELNET_SB)
-                return Scan::sb_option;
-            if (b == TELNET_WILL || b == TELNET_WONT || b == TELNET_DO || b == TELNET_DONT)
-                return Scan::option;
-            return Scan::data;
-        case Scan::data:
-            return b == TELNET_IAC ? Scan::iac : Scan::data;
-        default:
-            return Scan::data;
-        }
+    // keys. What follows the request in its read is dropped, and the telnet
+    // state is begun afresh, uncompressed, for the next read.
+    void compression_refuse() {
+        telnet_free(telnet_);
+        telnet_ = telnet_init(kOptions, &TelnetFilter::on_event, 0, this);
+        compressing_ = false;
+        in_overlong_subnegotiation_ = false;
     }
 
     void take_data(const char* bytes, std::size_t size) {
-        if (in_overlong_subnegotiation_)
+        if (in_overlong_subnegotiation_ || compressing_)
             return;
         for (std::size_t i = 0; i < size; ++i) {
             const char c = bytes[i];
@@ -129,8 +112,7 @@ private:
     std::string* to_door_ = nullptr;
     bool after_cr_ = false;
     bool in_overlong_subnegotiation_ = false;
-    Scan scan_ = Scan::data;
-    static constexpr unsigned char kUnusedOption = 200;
+    bool compressing_ = false;
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "line/line_driver.hpp"
 #include "line/port.hpp"
@@ -44,17 +45,24 @@ TEST_F(TelnetLine, CommandsNeverArriveAsKeysAndRequestsAreAnswered) {
 }
 
 // A client asking for compression unasked (libtelnet would inflate what
-// follows) gets nothing: the text after it arrives as typed, even with the
-// request split across reads.
+// follows) gets nothing: what came with the request is dropped, and the next
+// text arrives as typed, also when the request hides behind an option 0xFF
+// or is split across reads.
 TEST_F(TelnetLine, UnaskedCompressionIsIgnored) {
     constexpr char COMPRESS2 = 86;
-    write_all(peer, bytes({IAC, SB}));
-    EXPECT_EQ(keys(), "");
-    write_all(peer, bytes({COMPRESS2, IAC, SE, 'h', 'e', 'l', 'l', 'o'}));
-    EXPECT_EQ(keys(), "hello");
-    // An option byte of 0xFF is an option, not the start of a command.
-    write_all(peer, bytes({IAC, WILL, IAC, IAC, SB, COMPRESS2, IAC, SE, 'h', 'i'}));
-    EXPECT_EQ(keys(), "hi");
+    const std::vector<std::vector<std::string>> requests = {
+        {bytes({IAC, SB, COMPRESS2, IAC, SE}) + "lost"},
+        {bytes({IAC, SB}), bytes({COMPRESS2, IAC, SE})},
+        {bytes({IAC, WILL, IAC, IAC, SB, COMPRESS2, IAC, SE}) + "lost"},
+    };
+    for (const auto& reads : requests) {
+        for (const std::string& read : reads) {
+            write_all(peer, read);
+            EXPECT_EQ(keys(), "");
+        }
+        write_all(peer, "hello");
+        EXPECT_EQ(keys(), "hello");
+    }
 }
 
 TEST_F(TelnetLine, EnterAsCrLfOrCrNulIsOneCarriageReturn) {
