@@ -44,14 +44,29 @@ protected:
     }
 };
 
+// Every field of caller_info, as a drop file should leave it.
+struct ExpectedCaller {
+    std::int16_t port_index;
+    std::int32_t baud_rate;
+    const char* name;
+    const char* location;
+    std::int16_t ansi_off;
+    std::int16_t security_level;
+    std::int32_t minutes_left;
+};
+
+void expect_caller(const ExpectedCaller& expected) {
+    EXPECT_EQ(caller_info.port_index, expected.port_index);
+    EXPECT_EQ(caller_info.baud_rate, expected.baud_rate);
+    EXPECT_STREQ(caller_info.name, expected.name);
+    EXPECT_STREQ(caller_info.location, expected.location);
+    EXPECT_EQ(caller_info.ansi_off, expected.ansi_off);
+    EXPECT_EQ(caller_info.security_level, expected.security_level);
+    EXPECT_EQ(caller_info.minutes_left, expected.minutes_left);
+}
+
 void expect_standard_caller() {
-    EXPECT_EQ(caller_info.port_index, 2);
-    EXPECT_EQ(caller_info.baud_rate, 2400);
-    EXPECT_STREQ(caller_info.name, "John Smith");
-    EXPECT_STREQ(caller_info.location, "New York, Ny");
-    EXPECT_EQ(caller_info.ansi_off, 0);
-    EXPECT_EQ(caller_info.security_level, 50);
-    EXPECT_EQ(caller_info.minutes_left, 45);
+    expect_caller({2, 2400, "John Smith", "New York, Ny", 0, 50, 45});
 }
 
 TEST_F(DropFileTest, StandardFileWithCrLf) {
@@ -145,13 +160,9 @@ TEST_F(DropFileTest, LongSysopFirstNameShiftsEveryLaterLine) {
     lines[1] = std::string(25, 'S');
     lines[2] = "ROOT";
     read(joined(lines));
-    EXPECT_EQ(caller_info.port_index, 0);      // "ROOT"
-    EXPECT_EQ(caller_info.baud_rate, 0);       // "COM2"
-    EXPECT_STREQ(caller_info.name, "0 John");  // "0", "JOHN"
-    EXPECT_STREQ(caller_info.location, "Smith");
-    EXPECT_EQ(caller_info.ansi_off, 0);  // "NEW YORK, NY"
-    EXPECT_EQ(caller_info.security_level, 1);
-    EXPECT_EQ(caller_info.minutes_left, 50);
+    // Port from "ROOT", speed from "COM2", names from "0" and "JOHN", the
+    // location from "SMITH", graphics from "NEW YORK, NY".
+    expect_caller({0, 0, "0 John", "Smith", 0, 1, 50});
 }
 
 struct ShiftCase {
@@ -178,13 +189,7 @@ TEST_F(DropFileTest, FileOfFewerThanTwelveLinesLeavesTheMissingFieldsEmpty) {
     caller_info.minutes_left = 99;
     std::strcpy(caller_info.location, "stale");
     read(joined(Lines(kStandard.begin(), kStandard.begin() + 8)));
-    EXPECT_EQ(caller_info.port_index, 2);
-    EXPECT_EQ(caller_info.baud_rate, 2400);
-    EXPECT_STREQ(caller_info.name, "John Smith");
-    EXPECT_STREQ(caller_info.location, "");
-    EXPECT_EQ(caller_info.ansi_off, 0);
-    EXPECT_EQ(caller_info.security_level, 0);
-    EXPECT_EQ(caller_info.minutes_left, 0);
+    expect_caller({2, 2400, "John Smith", "", 0, 0, 0});
 }
 
 TEST_F(DropFileTest, EmptyFileGivesEmptyFields) {
