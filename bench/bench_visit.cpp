@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -72,8 +73,16 @@ bool BenchVisit::start() {
     std::vector<std::string> args = command_line();
     const std::string program = args.front();
     args.erase(args.begin());
-    const e2e::Launch how{program, args, env, node_.node().string(),
-                          sysop_ ? sysop_->slave_path : "/dev/null", (node_.root() / "stderr.txt").string(), -1};
+    if (setup_.line_on_stdio) {
+        termios raw{};
+        tcgetattr(caller_->slave.get(), &raw);
+        cfmakeraw(&raw);
+        tcsetattr(caller_->slave.get(), TCSANOW, &raw);
+    }
+    const std::string terminal = setup_.line_on_stdio ? caller_->slave_path
+                                 : sysop_             ? sysop_->slave_path
+                                                      : "/dev/null";
+    const e2e::Launch how{program, args, env, node_.node().string(), terminal, (node_.root() / "stderr.txt").string(), -1};
     started_at_ = Clock::now();
     pid_ = e2e::launch(how);
     if (pid_ > 0)

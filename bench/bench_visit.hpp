@@ -32,6 +32,7 @@ struct VisitSetup {
     std::vector<std::string> wrapper;  // a command that runs the program (strace ...)
     bool console_drawn = true;      // false: standard input and output are /dev/null
     int minutes = 45;               // the drop file's minutes left
+    bool line_on_stdio = false;     // standard input and output are the caller's line, set raw
 };
 
 // A visit of a caller with many minutes, so that shots never run out.

@@ -21,7 +21,7 @@ constexpr std::chrono::milliseconds kTimeout{5000};
 constexpr std::string_view kLegs = "/\\";
 
 double fraction_of_second() {
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const auto now = Clock::now().time_since_epoch();
     return static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(now).count() % 1000000) / 1e6;
 }
 
@@ -71,18 +71,14 @@ bool hunt_cycle(BenchVisit& visit, int cycle, KeyTimes& times) {
     return visit.wait_for(kPromptEnd, from, kTimeout).has_value();
 }
 
-std::vector<double> pty_echo_ms(int count) {
-    CatOnPty cat;
-    std::vector<double> times;
-    if (!cat.start())
-        return times;
-    cat.echo_us();  // cat has started and reads
+// Echoes through cat, taken between the door's keys so that both see the
+// same moments of a shared machine.
+void pty_echo_ms(CatOnPty& cat, int count, std::vector<double>& times) {
     for (int i = 0; i < count; ++i) {
         if (const auto us = cat.echo_us())
             times.push_back(*us / 1000);
         usleep(5000);
     }
-    return times;
 }
 
 std::string keys_text(const KeyTimes& times) {
@@ -94,22 +90,25 @@ std::string keys_text(const KeyTimes& times) {
 std::vector<Row> key_figures() {
     progress("a key to its answer, " + std::to_string(2 * kCycles) + " keys");
     BenchVisit visit(rich_caller(true));
+    CatOnPty cat;
     KeyTimes times;
-    if (!visit.start() || !visit.wait_for(kPromptEnd, 0, kTimeout))
+    std::vector<double> echo;
+    if (!cat.start() || !visit.start() || !visit.wait_for(kPromptEnd, 0, kTimeout))
         return {};
-    for (int cycle = 0; cycle < kCycles && hunt_cycle(visit, cycle, times); ++cycle) {
-    }
+    cat.echo_us();  // cat has started and reads
+    for (int cycle = 0; cycle < kCycles && hunt_cycle(visit, cycle, times); ++cycle)
+        pty_echo_ms(cat, 2, echo);
     std::vector<double> all = times.menu;
     all.insert(all.end(), times.gun.begin(), times.gun.end());
-    const std::vector<double> echo = pty_echo_ms(2 * kCycles);
     const double mid = median(all), p99 = quantile(all, 0.99);
+    const double echo_mid = median(echo), echo_p99 = quantile(echo, 0.99);
     char split[160];
     std::snprintf(split, sizeof split, "; menu keys %.3f ms, gun keys %.3f ms", median(times.menu), median(times.gun));
     return {
-        {"key to the first byte of the answer, median (" + keys_text(times) + split + ")", "under 0.3 ms", mid,
-         "ms", !all.empty() && mid < 0.3, "pty echo of one byte by cat, median", median(echo)},
-        {"key to the first byte of the answer, 99th percentile", "under 2 ms", p99, "ms", !all.empty() && p99 < 2,
-         "pty echo of one byte by cat, 99th percentile", quantile(echo, 0.99)},
+        {"key to the first byte of the answer, median (" + keys_text(times) + split + ")", "at most 1.3 x cat",
+         mid, "ms", !all.empty() && mid <= 1.3 * echo_mid, "pty echo of one byte by cat, median", echo_mid},
+        {"key to the first byte of the answer, 99th percentile", "at most 2 x cat", p99, "ms",
+         !all.empty() && p99 <= 2 * echo_p99, "pty echo of one byte by cat, 99th percentile", echo_p99},
     };
 }
 

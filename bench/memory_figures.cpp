@@ -1,5 +1,5 @@
-// Peak resident memory of a whole visit with the sysop's console drawn: the
-// welcome screen, a hunt with a shot, its summary, the farewell.
+// Peak resident memory of a whole visit, headless and with the sysop's
+// console drawn: the welcome screen, a hunt with a shot, its summary, the farewell.
 
 #include "bench/bench_visit.hpp"
 #include "bench/cat_on_pty.hpp"
@@ -31,8 +31,10 @@ bool hunt_once(BenchVisit& visit) {
 }
 
 // VmHWM only grows, so its last reading before the end is the visit's peak.
-std::optional<double> visit_peak_kib() {
-    BenchVisit visit;
+std::optional<double> visit_peak_kib(bool console_drawn) {
+    VisitSetup setup;
+    setup.console_drawn = console_drawn;
+    BenchVisit visit(setup);
     if (!visit.start() || !hunt_once(visit))
         return std::nullopt;
     visit.send("Q");
@@ -61,17 +63,23 @@ double cat_peak_kib() {
 
 std::vector<Row> memory_figures() {
     progress("peak memory of a visit, " + std::to_string(kRuns) + " runs");
-    std::vector<double> door, cat;
+    std::vector<double> drawn, headless, cat;
     for (int run = 0; run < kRuns; ++run) {
-        if (const auto peak = visit_peak_kib())
-            door.push_back(*peak / 1024);
+        if (const auto peak = visit_peak_kib(false))
+            headless.push_back(*peak / 1024);
+        if (const auto peak = visit_peak_kib(true))
+            drawn.push_back(*peak / 1024);
         cat.push_back(cat_peak_kib() / 1024);
     }
-    if (door.empty())
+    if (drawn.empty() || headless.empty())
         return {};
-    const double measured = median(door);
-    return {{"peak resident memory of one visit, local console drawn (" + std::to_string(door.size()) + " runs)",
-             "under 3 MiB", measured, "MiB", measured < 3, "/bin/cat", median(cat)}};
+    const double bare = median(headless), shown = median(drawn), reference = median(cat);
+    return {
+        {"peak resident memory of one visit, headless (" + std::to_string(headless.size()) + " runs)",
+         "at most 1.15 x cat", bare, "MiB", bare <= 1.15 * reference, "/bin/cat on a pty", reference},
+        {"peak resident memory of one visit, local console drawn (" + std::to_string(drawn.size()) + " runs)",
+         "under 2.4 MiB", shown, "MiB", shown < 2.4, "/bin/cat on a pty", reference},
+    };
 }
 
 }  // namespace bench

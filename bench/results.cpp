@@ -45,12 +45,13 @@ void table_print(const std::vector<Row>& rows) {
     std::printf("\n| figure | goal | measured (median) | met | reference in the same run | reference | ratio |\n");
     std::printf("|---|---|---|---|---|---|---|\n");
     for (const Row& row : rows) {
+        const char* met = row.goal.empty() ? "-" : row.met ? "yes" : "NO";
         const std::string reference =
             row.reference.empty() ? "-"
                                 : number(row.reference_value,
                                          row.reference_unit.empty() ? row.unit : row.reference_unit);
-        std::printf("| %s | %s | %s | %s | %s | %s | %s |\n", row.figure.c_str(), row.goal.c_str(),
-                    number(row.measured, row.unit).c_str(), row.met ? "yes" : "NO",
+        std::printf("| %s | %s | %s | %s | %s | %s | %s |\n", row.figure.c_str(),
+                    row.goal.empty() ? "-" : row.goal.c_str(), number(row.measured, row.unit).c_str(), met,
                     row.reference.empty() ? "none" : row.reference.c_str(), reference.c_str(),
                     ratio(row).c_str());
     }

@@ -1,6 +1,7 @@
 // From the board's start of the door to the caller's complete welcome screen,
 // and the write calls that carried it on the line.
 
+#include <fstream>
 #include <sstream>
 
 #include "bench/bench_visit.hpp"
@@ -33,11 +34,19 @@ std::optional<Welcome> welcome_once(BenchVisit& visit) {
     return welcome;
 }
 
-double true_start_ms() {
-    BenchVisit visit(other_program("/bin/true", {"x"}, true));
-    if (!visit.start() || !visit.wait_exit(kWelcomeTimeout))
-        return 0;
-    return ms_between(visit.started_at(), visit.ended_at());
+// cat started as the door is, writing the welcome screen's bytes to the
+// same kind of line: from its start to the last byte at the caller.
+std::optional<double> cat_start_ms(const std::string& welcome) {
+    VisitSetup cat = other_program("/bin/cat", {"welcome.bin"}, false);
+    cat.line_on_stdio = true;
+    BenchVisit visit(cat);
+    std::ofstream(visit.node().node() / "welcome.bin", std::ios::binary) << welcome;
+    if (!visit.start())
+        return std::nullopt;
+    const auto at = visit.wait_for(kPromptEnd, 0, kWelcomeTimeout);
+    if (!at || !visit.wait_exit(kWelcomeTimeout))
+        return std::nullopt;
+    return ms_between(visit.started_at(), *at);
 }
 
 // The value of one line of strace's output: "write(5</dev/pts/3>, ""..., 120) = 120".
@@ -87,7 +96,7 @@ Row writes_row() {
     }
     const double measured = calls.empty() ? -1 : median(calls);
     return Row{"write calls to the line for the welcome screen (" + std::to_string(calls.size()) + " runs)",
-               "at most 4", measured, "writes", measured >= 0 && measured <= 4,
+               "stays 1", measured, "writes", measured == 1,
                "one write per byte of the picture", median(bytes), "bytes"};
 }
 
@@ -95,20 +104,23 @@ Row writes_row() {
 
 std::vector<Row> start_figures() {
     progress("start to the welcome screen, " + std::to_string(kRuns) + " runs");
-    std::vector<double> door_ms, true_ms;
+    std::vector<double> door_ms, cat_ms;
     for (int run = 0; run < kRuns; ++run) {
         BenchVisit visit;
-        if (const auto welcome = welcome_once(visit))
-            door_ms.push_back(welcome->ms);
-        true_ms.push_back(true_start_ms());
+        const auto welcome = welcome_once(visit);
+        if (!welcome)
+            continue;
+        door_ms.push_back(welcome->ms);
+        if (const auto cat = cat_start_ms(visit.received().substr(0, welcome->bytes)))
+            cat_ms.push_back(*cat);
     }
-    if (door_ms.empty())
+    if (door_ms.empty() || cat_ms.empty())
         return {};
-    const double measured = median(door_ms);
+    const double measured = median(door_ms), reference = median(cat_ms);
     std::vector<Row> rows{{"start to the last byte of the welcome screen at the caller (" +
                                std::to_string(door_ms.size()) + " runs)",
-                           "under 20 ms", measured, "ms", measured < 20, "process start of /bin/true",
-                           median(true_ms)}};
+                           "at most 1.1 x cat", measured, "ms", measured <= 1.1 * reference,
+                           "cat started the same way, writing the same bytes to the same kind of line", reference}};
     progress("write calls for the welcome screen, " + std::to_string(kTracedRuns) + " traced runs");
     rows.push_back(writes_row());
     return rows;
