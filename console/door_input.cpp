@@ -89,11 +89,11 @@ bool take_key(InputState& in, std::uint16_t key, int mode) {
 }  // namespace
 
 bool minute_due_charge() {
-    if (seconds_since_last_charge(clock_seconds()) <= 60)
+    if (seconds_since_last_charge(monotonic_seconds()) <= 60)
         return false;
     --caller_info.minutes_left;
     status_bar_show(1);
-    last_minute_tick = clock_seconds();
+    last_minute_tick = monotonic_seconds();
     return true;
 }
 

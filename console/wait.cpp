@@ -21,7 +21,7 @@ public:
         add(fds, count, line::line_driver() ? line::line_driver()->wait_fd() : -1);
         add(fds, count, screen::terminal() ? screen::terminal()->input_fd() : -1);
         add(fds, count, line::line_signal_fd());
-        const std::int64_t left = deadline_ms - clock_ms();
+        const std::int64_t left = deadline_ms - monotonic_ms();
         if (left <= 0)
             return;
         ::poll(fds, count, static_cast<int>(left));
@@ -55,7 +55,7 @@ void door_wait() {
     if (line::line_hung_up())
         carrier_lost();
     flush_both_screens();
-    const std::int64_t next_second = (clock_ms() / 1000 + 1) * 1000;
+    const std::int64_t next_second = (monotonic_ms() / 1000 + 1) * 1000;
     active_waiter->wait_until(next_second);
 }
 

@@ -1,16 +1,17 @@
 #pragma once
 // The wait that ends every empty pass of an input loop: flush the caller's
 // output and the sysop's screen, then sleep until the line or the keyboard has
-// input, the line hangs up, or the next whole second of the clock begins.
+// input, the line hangs up, or the next whole second of the monotonic clock
+// begins.
 
 #include <cstdint>
 
 class Waiter {
 public:
     virtual ~Waiter() = default;
-    // Block until input, hang-up, or the clock reaches deadline_ms.
+    // Block until input, hang-up, or the monotonic clock reaches deadline_ms.
     virtual void wait_until(std::int64_t deadline_ms) = 0;
-    // Sleep for ms with nothing polled (the farewell's pauses).
+    // Sleep for ms of the monotonic clock with nothing polled (the farewell's pauses).
     virtual void pause_ms(int ms) = 0;
 };
 

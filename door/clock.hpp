@@ -1,15 +1,24 @@
 #pragma once
-// The door's clock: whole seconds as `time` gives them, and milliseconds for
-// the wait. Tests install a fake that the fake wait moves forward.
+// The door's two clocks. The wall clock names moments: the log's date and
+// the hunt's seed. The monotonic clock (CLOCK_MONOTONIC, one for the whole
+// system) measures intervals: the hunt's steps fall due at its whole
+// seconds, and the idle minute and the pauses count on it, so that a wall
+// clock set back never holds them up. Tests install a fake that the fake
+// wait moves forward.
 
 #include <cstdint>
 
 class Clock {
 public:
     virtual ~Clock() = default;
-    virtual std::int64_t now_ms() = 0;  // milliseconds since the epoch
+    virtual std::int64_t now_ms() = 0;        // wall clock: milliseconds since the epoch
+    virtual std::int64_t monotonic_ms() = 0;  // milliseconds of CLOCK_MONOTONIC
 };
 
-std::int32_t clock_seconds();  // the door's `time`
-std::int64_t clock_ms();
-void clock_install(Clock* clock);  // nullptr: the system clock
+std::int32_t clock_seconds();  // the door's `time`, on the wall clock
+std::int64_t clock_ms();       // the wall clock in milliseconds
+// Whole seconds of the monotonic clock, the time base of steps and minutes.
+std::int32_t monotonic_seconds();
+// The monotonic clock in milliseconds.
+std::int64_t monotonic_ms();
+void clock_install(Clock* clock);  // nullptr: the system's clocks

@@ -217,8 +217,8 @@ bool poll_pass() {
 // that found nothing waits for input or the next second instead of spinning.
 void hunt_play() {
     while (!forfeit && animals_left > 0) {
-        step_time = clock_seconds();
-        while (clock_seconds() - step_time < 1) {
+        step_time = monotonic_seconds();
+        while (monotonic_seconds() - step_time < 1) {
             if (!poll_pass())
                 door_wait();
         }

@@ -15,7 +15,7 @@ class InputTest : public ConsoleTest {
 protected:
     void SetUp() override {
         ConsoleTest::SetUp();
-        last_minute_tick = clock_seconds();
+        last_minute_tick = monotonic_seconds();
         caller_info.minutes_left = 30;
     }
 
@@ -121,22 +121,31 @@ TEST_F(InputTest, FirstPromptOfTheRunChargesAMinuteAtOnce) {
     line().type("x");
     input(1);
     EXPECT_EQ(caller_info.minutes_left, 29);
-    EXPECT_EQ(last_minute_tick, clock_seconds());
+    EXPECT_EQ(last_minute_tick, monotonic_seconds());
     EXPECT_EQ(row(24), "Graphics: On  SecLvl = 0  TimeLeft = 29");
 }
 
 TEST_F(InputTest, WaitingTwoHundredSecondsChargesAt61And122And183) {
-    const std::int32_t start = clock_seconds();
+    const std::int32_t start = monotonic_seconds();
     line().type_at(test::at_s(200), "x");
     input(1);
     EXPECT_EQ(caller_info.minutes_left, 27);
     EXPECT_EQ(last_minute_tick, start + 183);
-    EXPECT_EQ(clock_seconds(), start + 200);
+    EXPECT_EQ(monotonic_seconds(), start + 200);
     EXPECT_LE(fakes->waiter.waits, 201) << "one wait a second, no spinning";
 }
 
+TEST_F(InputTest, WallClockSetBackAnHourDelaysNoIdleMinute) {
+    const std::int32_t start = monotonic_seconds();
+    fakes->clock.step_wall_at(test::at_s(30), -3600 * 1000);
+    line().type_at(test::at_s(200), "x");
+    input(1);
+    EXPECT_EQ(caller_info.minutes_left, 27);
+    EXPECT_EQ(last_minute_tick, start + 183);
+}
+
 TEST_F(InputTest, NegativeDifferenceChargesNothing) {
-    last_minute_tick = clock_seconds() + 1000;
+    last_minute_tick = monotonic_seconds() + 1000;
     EXPECT_FALSE(minute_due_charge());
     EXPECT_EQ(caller_info.minutes_left, 30);
 }

@@ -16,6 +16,7 @@ namespace {
 class FixedClock final : public Clock {
 public:
     std::int64_t now_ms() override { return seconds * 1000; }
+    std::int64_t monotonic_ms() override { return 0; }
     std::int64_t seconds = 0;
 };
 

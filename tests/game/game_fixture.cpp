@@ -17,7 +17,7 @@ void GameTest::SetUp() {
     game_settings = GameSettings{3, {10, 8, 6, 4, 2}};
     caller_info.minutes_left = 30;
     hunt_tally = HuntTally{};
-    last_minute_tick = clock_seconds();
+    last_minute_tick = monotonic_seconds();
     home_ = std::filesystem::current_path();
     std::random_device random;
     work_dir_ = std::filesystem::temp_directory_path() /

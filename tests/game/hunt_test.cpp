@@ -97,6 +97,23 @@ TEST_F(HuntTest, AnimalAtSpeedTwoIsSeenAtEveryOtherColumnThenGone) {
     EXPECT_EQ(summary_figures(), kNoFigures);
 }
 
+// The wall clock set back an hour in the middle of a hunt: the steps go on
+// each second, and the summary's key ends the hunt when it comes.
+TEST_F(HuntTest, WallClockSetBackDuringTheHuntHoldsNoStepUp) {
+    const HuntPlan plan = start_with([](const HuntPlan& p) { return one_animal(p, 1) && p[0].speed == 2; });
+    fakes_->clock.step_wall_at(std::int64_t{start_} * 1000 + 2500, -3600 * 1000);
+    play();
+    std::vector<int> heads;
+    for (const TextRun& run : drawn("__O", plan[0].row))
+        heads.push_back(run.col);
+    std::vector<int> expected;
+    for (int col = 11; col <= 67; col += 2)
+        expected.push_back(col);
+    EXPECT_EQ(heads, expected);
+    EXPECT_EQ(monotonic_ms(), (std::int64_t{start_} + 40) * 1000) << "the summary's key ended the hunt";
+    EXPECT_EQ(summary_figures(), kNoFigures);
+}
+
 TEST_F(HuntTest, GunFourHitsAtItsShotsFirstMove) {
     const HuntPlan plan = start_with([](const HuntPlan& p) {
         if (!one_animal(p, 1) || p[0].row < 17)

@@ -51,10 +51,10 @@ TEST_F(ScoringTest, ShotNeedsMoreThanThePrice) {
 TEST_F(ScoringTest, CounterFromTenToNineLeavesNoDigitBehind) {
     caller_info.minutes_left = 10;
     minutes_counter_show();
-    last_minute_tick = clock_seconds() - 61;
+    last_minute_tick = monotonic_seconds() - 61;
     minute_charge();
     EXPECT_EQ(caller_info.minutes_left, 9);
-    EXPECT_EQ(last_minute_tick, clock_seconds());
+    EXPECT_EQ(last_minute_tick, monotonic_seconds());
     EXPECT_EQ(screen::row_text(3).substr(66, 3), "9  ");
     EXPECT_EQ(caller().row(4).substr(66, 3), "9  ");
     EXPECT_EQ(screen::cell_at(3, 66).attr, 9);  // bright blue
@@ -62,7 +62,7 @@ TEST_F(ScoringTest, CounterFromTenToNineLeavesNoDigitBehind) {
 }
 
 TEST_F(ScoringTest, MinuteIsChargedOnlyAfterMoreThanSixtySeconds) {
-    last_minute_tick = clock_seconds() - 60;
+    last_minute_tick = monotonic_seconds() - 60;
     minute_charge();
     EXPECT_EQ(caller_info.minutes_left, 30);
     EXPECT_TRUE(test::caller_bytes().empty());

@@ -16,9 +16,9 @@ using namespace line_test;
 
 namespace {
 
-// Sleeps until `offset_ms` past the start of a whole second of the clock.
+// Sleeps until `offset_ms` past the start of a whole second of the monotonic clock.
 void align_to_second(int offset_ms) {
-    while (clock_ms() % 1000 >= 20)
+    while (monotonic_ms() % 1000 >= 20)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::this_thread::sleep_for(std::chrono::milliseconds(offset_ms));
 }
@@ -71,9 +71,9 @@ TEST(DoorWait, WithNothingArrivingItEndsAsTheNextSecondBegins) {
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
     ASSERT_TRUE(open_com1("fd:" + std::to_string(pair[1])));
     align_to_second(300);
-    const std::int64_t started = clock_ms();
+    const std::int64_t started = monotonic_ms();
     door_wait();
-    const std::int64_t ended = clock_ms();
+    const std::int64_t ended = monotonic_ms();
     EXPECT_EQ(ended / 1000, started / 1000 + 1);
     EXPECT_LT(ended % 1000, 50);
     close_com1();

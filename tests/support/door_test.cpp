@@ -36,6 +36,7 @@ DoorFakes& door_reset() {
     f.terminal = terminal.get();
     screen::terminal_install(std::move(terminal));
     f.clock.set_ms(kStartMs);
+    f.clock.step_wall_at(0, 0);
     clock_install(&f.clock);
     f.waiter.reset(kStartMs + kWaitLimitMs);
     wait_install(&f.waiter);

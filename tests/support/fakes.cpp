@@ -19,7 +19,7 @@ std::int64_t earliest(std::int64_t a, std::int64_t b) {
 }
 
 void move_clock_to(std::int64_t ms) {
-    if (ms > clock_ms())
+    if (ms > monotonic_ms())
         fakes().clock.set_ms(ms);
 }
 
@@ -31,11 +31,11 @@ void FakeLine::type_at(std::int64_t at_ms, std::string_view bytes) {
 }
 
 bool FakeLine::carrier() const {
-    return carrier_ && (drop_at_ms_ < 0 || clock_ms() < drop_at_ms_);
+    return carrier_ && (drop_at_ms_ < 0 || monotonic_ms() < drop_at_ms_);
 }
 
 bool FakeLine::data_ready() const {
-    return !input_.empty() && input_.front().at_ms <= clock_ms();
+    return !input_.empty() && input_.front().at_ms <= monotonic_ms();
 }
 
 std::int64_t FakeLine::next_event_ms() const {
@@ -92,7 +92,7 @@ std::string FakeTerminal::seen_row(int row) const {
 }
 
 bool FakeTerminal::key_available() const {
-    return !keys_.empty() && keys_.front().at_ms <= clock_ms();
+    return !keys_.empty() && keys_.front().at_ms <= monotonic_ms();
 }
 
 bool FakeTerminal::poll_key(KeyCode& key) {
@@ -135,7 +135,7 @@ void FakeWaiter::wait_until(std::int64_t deadline_ms) {
     std::int64_t next = earliest(line ? line->next_event_ms() : -1,
                                  terminal ? terminal->next_key_ms() : -1);
     move_clock_to(next < 0 ? deadline_ms : std::min(next, deadline_ms));
-    if (clock_ms() > limit_ms_)
+    if (monotonic_ms() > limit_ms_)
         throw std::logic_error("FakeWaiter: the door waits for ever");
 }
 

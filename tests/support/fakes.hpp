@@ -15,14 +15,22 @@
 
 namespace test {
 
+// Both clocks read the same until the wall clock is stepped; the fake
+// timeline (scripted input, the fake wait) runs on the monotonic one.
 class FakeClock final : public Clock {
 public:
-    std::int64_t now_ms() override { return ms_; }
+    std::int64_t now_ms() override { return ms_ + (ms_ >= wall_step_at_ms_ ? wall_step_ms_ : 0); }
+    std::int64_t monotonic_ms() override { return ms_; }
     void set_ms(std::int64_t ms) { ms_ = ms; }
     void advance_ms(std::int64_t ms) { ms_ += ms; }
+    // From monotonic time at_ms on, the wall clock reads step_ms more (less,
+    // when negative), as after NTP or a sysop setting the date.
+    void step_wall_at(std::int64_t at_ms, std::int64_t step_ms) { wall_step_at_ms_ = at_ms, wall_step_ms_ = step_ms; }
 
 private:
     std::int64_t ms_ = 0;
+    std::int64_t wall_step_at_ms_ = 0;
+    std::int64_t wall_step_ms_ = 0;
 };
 
 // Something that comes in at a given fake-clock time.
