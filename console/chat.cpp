@@ -42,8 +42,7 @@ struct Chat {
 
 void clear_both_screens() {
     win_activate(main_window);
-    door_print("\x1b[2J", nullptr, main_window);
-    win_clear(win_base_attr());
+    door_sequence("\x1b[2J", {LocalEffect::clear_window});
 }
 
 int cursor_column() {
@@ -56,14 +55,14 @@ void erase_one_back() {
     send_if_remote(8);
     send_if_remote(' ');
     send_if_remote(8);
-    win_printf("\b \b");
+    win_put("\b \b", 3);
 }
 
 // One pass's key: the caller's byte first, then a local key through the hot
 // keys. Sets done at Alt-C and took when a key was taken at all.
 KeyCode poll_chat_key(Chat& chat, bool& took, bool& done) {
     took = true;
-    if (port_carrier() && port_data_ready() && !local_mode) {
+    if (caller_byte_ready()) {
         chat.latest = Side::caller;
         return static_cast<KeyCode>(port_receive() & 0xFF);
     }
@@ -90,14 +89,14 @@ void show_side_colour(Chat& chat) {
 void type_char(Chat& chat, KeyCode key) {
     const char c = static_cast<char>(key & 0xFF);
     send_if_remote(static_cast<std::uint8_t>(c));
-    win_printf("%c", c);
+    win_put(&c, 1);
     chat.append(c);
 }
 
 // The caller's line feed or vertical tab, or the sysop's Enter: a new line,
 // and then the key itself as any character.
 void new_line_then_type(Chat& chat, KeyCode key) {
-    win_printf("\n");
+    win_put("\n", 1);
     if (chat.latest == Side::sysop)
         send_if_remote('\n');
     send_if_remote('\r');
@@ -114,16 +113,16 @@ void act_on_key(Chat& chat, KeyCode key) {
             erase_one_back();
         return;
     case 9:
-        win_printf(" ");
+        win_put(" ", 1);
         send_if_remote(' ');
         chat.clear();
         return;
     case 13:
-        win_printf("\n");
+        win_put("\n", 1);
         send_if_remote('\n');
         chat.clear();
         send_if_remote('\r');
-        win_printf("%c", 13);
+        win_put("\r", 1);
         return;
     case 10: case 11: case 0x1C0A: case 0x1C0D:
         new_line_then_type(chat, key);
@@ -181,8 +180,7 @@ void chat_talk() {
         const KeyCode key = poll_chat_key(chat, took, done);
         if (done)
             break;
-        if (!port_carrier() && !local_mode)
-            carrier_lost();
+        caller_check();
         show_side_colour(chat);
         act_on_key(chat, key);
         wrap_check(chat, key);

@@ -56,14 +56,14 @@ void erase_last(InputState& in) {
     in.text[--in.length] = '\0';
     --in.col;
     win_goto(in.row, in.col);
-    win_printf(" ");
+    win_put(" ", 1);
     send_if_carrier(8);
 }
 
 void echo_char(InputState& in, std::uint16_t key, int mode) {
     const char echo = (mode == kHidden) ? '#' : static_cast<char>(key & 0xFF);
     send_if_carrier(static_cast<std::uint8_t>(echo));
-    win_printf("%c", echo);
+    win_put(&echo, 1);
     ++in.length;
     ++in.col;
 }
@@ -100,12 +100,11 @@ bool minute_due_charge() {
 // The poll order of every input loop: the caller's byte first, then a local
 // key through the hot keys, then the carrier.
 std::uint16_t door_poll_key() {
-    if (port_carrier() && port_data_ready() && !local_mode)
+    if (caller_byte_ready())
         return static_cast<std::uint16_t>(port_receive() & 0xFF);
     if (key_ready())
         return door_hotkey(key_wait());
-    if (!port_carrier() && !local_mode)
-        carrier_lost();
+    caller_check();
     return 0;
 }
 

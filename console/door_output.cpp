@@ -2,10 +2,10 @@
 
 #include <cstdio>
 #include <optional>
+#include <string_view>
 
 #include "console/caller_send.hpp"
 #include "console/door_input.hpp"
-#include "console/status_bar.hpp"
 #include "door/caller_info.hpp"
 #include "line/port.hpp"
 
@@ -28,13 +28,13 @@ void write_char(char c) {
     if (c == '\t')
         c = ' ';
     if (c == '\n')
-        win_printf("\r");
-    win_printf("%c", c);
+        win_put("\r", 1);
+    win_put(&c, 1);
 }
 
 // The caller's byte taken during output: an abort key, or nothing (dropped).
 std::optional<std::uint16_t> caller_abort_key(const char* abort_keys) {
-    if (!abort_keys || local_mode || !port_data_ready())
+    if (!abort_keys || !caller_byte_ready())
         return std::nullopt;
     const int byte = port_receive() & 0xFF;
     if (is_abort_key(abort_keys, byte))
@@ -55,27 +55,76 @@ std::optional<std::uint16_t> local_abort_key(const char* abort_keys, WinHandle w
     return std::nullopt;
 }
 
+// Text that can be stopped by a key goes out one character at a time, each
+// after the caller's carrier and both keyboards have been asked.
+std::uint16_t print_stoppable(const char* text, const char* abort_keys, WinHandle window) {
+    for (const char* c = text; *c; ++c) {
+        caller_check();
+        std::optional<std::uint16_t> abort = caller_abort_key(abort_keys);
+        if (!abort)
+            abort = local_abort_key(abort_keys, window);
+        if (abort) {
+            port_purge_output();
+            return *abort;
+        }
+        write_char(*c);
+    }
+    return 0;
+}
+
+// The start of a burst of output: one carrier decision, one look at the
+// sysop's keyboard for a hot key. True when the burst goes to the line.
+bool burst_begin(WinHandle window) {
+    const bool carrier = caller_check();
+    local_abort_key(nullptr, window);
+    return carrier;
+}
+
+// Text as runs: the plain stretches between tabs and line feeds go to the
+// caller and into the window whole.
+void print_runs(const char* text, bool to_line) {
+    const auto both = [to_line](std::string_view run) {
+        if (to_line)
+            port_send_run(run);
+        win_put(run.data(), run.size());
+    };
+    const char* run = text;
+    for (const char* c = text;; ++c) {
+        if (*c != '\0' && *c != '\t' && *c != '\n')
+            continue;
+        both(std::string_view(run, static_cast<std::size_t>(c - run)));
+        if (*c == '\0')
+            return;
+        both(*c == '\t' ? std::string_view(" ") : std::string_view("\r\n"));
+        run = c + 1;
+    }
+}
+
 }  // namespace
 
 std::uint16_t door_print(const char* text, const char* abort_keys, WinHandle window) {
     const WinHandle noted = win_handle();
     if (win_activate(window) != 0)
         return 0;
-    for (const char* c = text; *c; ++c) {
-        if (!port_carrier() && !local_mode)
-            carrier_lost();
-        std::optional<std::uint16_t> abort = caller_abort_key(abort_keys);
-        if (!abort)
-            abort = local_abort_key(abort_keys, window);
-        if (abort) {
-            port_purge_output();
-            win_activate(noted);
-            return *abort;
-        }
-        write_char(*c);
-    }
+    std::uint16_t stopped_by = 0;
+    if (abort_keys)
+        stopped_by = print_stoppable(text, abort_keys, window);
+    else if (*text != '\0')
+        print_runs(text, burst_begin(window));
     win_activate(noted);
-    return 0;
+    return stopped_by;
+}
+
+void door_sequence(const char* sequence, LocalEffect effect) {
+    const WinHandle window = win_handle();
+    if (burst_begin(window))
+        port_send_run(sequence);
+    switch (effect.kind) {
+    case LocalEffect::none: break;
+    case LocalEffect::cursor_to: win_goto(effect.row, effect.col); break;
+    case LocalEffect::clear_window: win_clear(win_base_attr()); break;
+    case LocalEffect::clear_to_line_end: win_clear_eol(); break;
+    }
 }
 
 namespace {
@@ -100,11 +149,6 @@ int background_code(int background) {
     return known ? kAnsiColours[background / 16].background : 40;
 }
 
-void send_sequence(const char* sequence) {
-    for (const char* c = sequence; *c; ++c)
-        send_if_carrier(static_cast<std::uint8_t>(*c));
-}
-
 }  // namespace
 
 void door_color(int colour, int background, int bold, int blink) {
@@ -113,25 +157,15 @@ void door_color(int colour, int background, int bold, int blink) {
         return;
     }
     char sequence[32];
-    std::snprintf(sequence, sizeof sequence, "\x1b[0;%s%s%d;%dm", bold ? "1;" : "",
-                  blink ? "5;" : "", foreground_code(colour), background_code(background));
-    send_sequence(sequence);
+    const int length = std::snprintf(sequence, sizeof sequence, "\x1b[0;%s%s%d;%dm", bold ? "1;" : "",
+                                     blink ? "5;" : "", foreground_code(colour), background_code(background));
+    send_run_if_carrier(std::string_view(sequence, static_cast<std::size_t>(length)));
     win_set_attr(static_cast<TextAttr>((colour + (bold ? 8 : 0)) | background | (blink ? 128 : 0)));
 }
 
-// The sequence is echoed into a scratch window that is closed at once, so
-// the local screen keeps no trace of it.
+// A row or column outside the window moves the caller's cursor alone.
 void door_goto(int row, int col) {
-    const WinHandle noted = win_handle();
     char sequence[32];
     std::snprintf(sequence, sizeof sequence, "\x1b[%d;%dH", row, col);
-    const WinHandle scratch = win_open(0, 0, 1, 0, 5, 0, 0);
-    if (scratch != 0) {
-        door_print(sequence, nullptr, scratch);
-        win_close();
-    } else {
-        send_sequence(sequence);  // no window to hide the echo in: the caller alone
-    }
-    win_activate(noted);
-    win_goto(row - 1, col - 1);
+    door_sequence(sequence, {LocalEffect::cursor_to, row - 1, col - 1});
 }

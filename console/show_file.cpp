@@ -139,12 +139,14 @@ void render_byte(AnsiRenderer& r, int b) {
     }
     if (b == '\n') {
         send_if_remote('\r');
-        win_printf("\r");
+        win_put("\r", 1);
     }
     if (!(r.in_sequence && caller_info.ansi_off))
         send_if_remote(static_cast<std::uint8_t>(b));
-    if (!r.in_sequence)
-        win_printf("%c", b);
+    if (!r.in_sequence) {
+        const char c = static_cast<char>(b);
+        win_put(&c, 1);
+    }
     if (r.in_sequence && is_final(b))
         end_sequence(r);
 }
@@ -164,7 +166,7 @@ void pause_display() {
 // Local keys are read here directly: hot keys do not act during a file.
 bool poll_display_keys() {
     KeyCode key = 0;
-    if (port_data_ready())
+    if (caller_byte_ready())
         key = static_cast<KeyCode>(port_receive() & 0xFF);
     else if (key_ready())
         key = key_wait();

@@ -72,12 +72,10 @@ void open_windows() {
         program_end(1, kNoWindows);
 }
 
-// Clears the caller's screen and the main window, wiping the local echo of
-// the sequence with it.
+// Clears the caller's screen and the main window.
 void clear_both_screens() {
     win_activate(main_window);
-    door_print("\x1b[2J", nullptr, main_window);
-    win_clear(win_base_attr());
+    door_sequence("\x1b[2J", {LocalEffect::clear_window});
 }
 
 void start_up(int argc, char** argv) {

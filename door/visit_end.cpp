@@ -28,9 +28,7 @@ void time_record_save() {
 void bottom_rows_clear() {
     for (int row : {22, 23}) {
         door_goto(row, 1);
-        print("\x1b[K");
-        win_goto(row - 1, 0);
-        win_clear_eol();
+        door_sequence("\x1b[K", {LocalEffect::clear_to_line_end});
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "console/caller_send.hpp"
 #include "console/door_input.hpp"
 #include "console/door_output.hpp"
 #include "console/status_bar.hpp"
@@ -10,7 +11,6 @@
 #include "game/random.hpp"
 #include "game/scoring.hpp"
 #include "game/screen_text.hpp"
-#include "line/port.hpp"
 
 namespace {
 
@@ -200,8 +200,7 @@ void gun_fire(int gun) {
 // at only after the next step, and skips this pass's minute charge.
 bool poll_pass() {
     const std::uint16_t key = door_poll_key();
-    if (port_carrier() == 0 && local_mode == 0)
-        carrier_lost();
+    caller_check();
     const char c = static_cast<char>(key & 0xFF);
     if (c == 'F' || c == 'f') {
         forfeit = true;

@@ -124,6 +124,13 @@ std::uint16_t FdLine::send(std::uint8_t byte) {
     return kStatusCarrier | (rx_pos_ < rx_.size() ? kStatusDataReady : 0);
 }
 
+void FdLine::send_run(std::string_view bytes) {
+    if (lost())
+        return;
+    queue_below(filters_.size(), bytes);
+    sent_since_refresh_ = true;
+}
+
 // Bytes entering at filter `level` (filters_.size() is the door's own level)
 // pass every filter beneath it into the queue.
 void FdLine::queue_below(std::size_t level, std::string_view bytes) {

@@ -30,6 +30,7 @@ public:
 
     std::uint16_t set_line(std::uint8_t settings) override;
     std::uint16_t send(std::uint8_t byte) override;
+    void send_run(std::string_view bytes) override;
     int receive() override;
     std::uint16_t status() override;
     void purge_output() override;

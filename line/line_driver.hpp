@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 namespace line {
 
@@ -14,6 +15,11 @@ public:
     virtual std::uint16_t set_line(std::uint8_t settings) = 0;
     // Function 01h: queue one byte; writes the queue when it is full (4 KiB).
     virtual std::uint16_t send(std::uint8_t byte) = 0;
+    // A run of bytes queued as send queues each of them, in one step.
+    virtual void send_run(std::string_view bytes) {
+        for (char c : bytes)
+            send(static_cast<std::uint8_t>(c));
+    }
     // Function 02h: wait for one byte and return it.
     virtual int receive() = 0;
     // Function 03h: carrier 0x0080, data ready 0x0100, fresh within 1 ms.

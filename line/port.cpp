@@ -69,6 +69,11 @@ std::uint16_t port_send(std::uint8_t byte) {
     return driver ? driver->send(byte) : 0;
 }
 
+void port_send_run(std::string_view bytes) {
+    if (LineDriver* driver = line_driver())
+        driver->send_run(bytes);
+}
+
 int port_receive() {
     LineDriver* driver = line_driver();
     return driver ? driver->receive() : 0;

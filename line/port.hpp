@@ -1,8 +1,9 @@
 #pragma once
 // The port layer: one call per FOSSIL function, over the line driver of
-// line/line_driver.hpp. Everything above works one byte at a time through it.
+// line/line_driver.hpp. Everything above works one byte at a time through it, or one run of bytes.
 
 #include <cstdint>
+#include <string_view>
 
 constexpr std::uint16_t kStatusCarrier = 0x0080;
 constexpr std::uint16_t kStatusDataReady = 0x0100;
@@ -15,6 +16,7 @@ int port_init(std::int16_t index);  // 0, or -1 when no line can be had
 std::uint16_t port_set_baud(std::int32_t baud);
 std::uint8_t port_settings_byte(std::int32_t baud);
 std::uint16_t port_send(std::uint8_t byte);
+void port_send_run(std::string_view bytes);  // port_send for each byte, in one step
 int port_receive();  // waits for a byte
 std::uint16_t port_status();
 int port_carrier();

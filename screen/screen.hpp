@@ -4,6 +4,7 @@
 // The door draws only through these calls; nothing here writes to a terminal
 // except the backend, at screen_flush().
 
+#include <cstddef>
 #include <cstdint>
 
 using WinHandle = std::int16_t;  // 1, 2, ... in opening order; 0 is no window
@@ -44,6 +45,9 @@ void win_set_attr(TextAttr attr);
 int win_goto(int row, int col);
 void win_get_cursor(int* row, int* col);
 [[gnu::format(printf, 1, 2)]] void win_printf(const char* format, ...);
+// Writes count bytes into the active window as they stand, as win_printf
+// writes its text: the cheap way for text that needs no formatting.
+void win_put(const char* bytes, std::size_t count);
 void win_print_centered(int row, TextAttr attr, const char* text);
 void win_clear_eol();
 

@@ -117,6 +117,14 @@ void win_printf(const char* format, ...) {
         screen::put_byte(*w, static_cast<std::uint8_t>(*p));
 }
 
+void win_put(const char* bytes, std::size_t count) {
+    Window* w = screen::active_window();
+    if (!w)
+        return;
+    for (std::size_t i = 0; i < count; ++i)
+        screen::put_byte(*w, static_cast<std::uint8_t>(bytes[i]));
+}
+
 void win_print_centered(int row, TextAttr attr, const char* text) {
     const Window* w = screen::active_window();
     const int length = static_cast<int>(std::strlen(text));
