@@ -1,6 +1,8 @@
 #include "console/wait.hpp"
 
 #include <poll.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -12,19 +14,49 @@
 
 namespace {
 
-// poll(2) on the line, the sysop's keyboard and the hang-up signal pipe.
+// A timer on CLOCK_MONOTONIC set to the deadline itself: the wait ends as
+// the second begins, with neither a rounded timeout nor the kernel's slack
+// on a long poll in the way.
+class DeadlineTimer {
+public:
+    DeadlineTimer() : fd_(::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)) {}
+    ~DeadlineTimer() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    DeadlineTimer(const DeadlineTimer&) = delete;
+    DeadlineTimer& operator=(const DeadlineTimer&) = delete;
+
+    // Arms the timer; the descriptor to poll, or -1 when there is none.
+    int arm(std::int64_t deadline_ms) {
+        if (fd_ < 0)
+            return -1;
+        itimerspec due{};
+        due.it_value.tv_sec = deadline_ms / 1000;
+        due.it_value.tv_nsec = (deadline_ms % 1000) * 1000000;
+        return ::timerfd_settime(fd_, TFD_TIMER_ABSTIME, &due, nullptr) == 0 ? fd_ : -1;
+    }
+
+private:
+    int fd_;
+};
+
+// poll(2) on the line, the sysop's keyboard, the hang-up signal pipe and
+// the deadline's timer.
 class PollWaiter final : public Waiter {
 public:
     void wait_until(std::int64_t deadline_ms) override {
-        pollfd fds[3];
+        const std::int64_t left = deadline_ms - monotonic_ms();
+        if (left <= 0)
+            return;
+        pollfd fds[4];
         nfds_t count = 0;
         add(fds, count, line::line_driver() ? line::line_driver()->wait_fd() : -1);
         add(fds, count, screen::terminal() ? screen::terminal()->input_fd() : -1);
         add(fds, count, line::line_signal_fd());
-        const std::int64_t left = deadline_ms - monotonic_ms();
-        if (left <= 0)
-            return;
-        ::poll(fds, count, static_cast<int>(left));
+        const int timer = timer_.arm(deadline_ms);
+        add(fds, count, timer);
+        ::poll(fds, count, timer >= 0 ? -1 : static_cast<int>(left));
     }
 
     void pause_ms(int ms) override {
@@ -36,6 +68,8 @@ private:
         if (fd >= 0)
             fds[count++] = pollfd{fd, POLLIN, 0};
     }
+
+    DeadlineTimer timer_;
 };
 
 PollWaiter poll_waiter;
