@@ -1,6 +1,5 @@
 #include "console/door_output.hpp"
 
-#include <cstdio>
 #include <optional>
 #include <string_view>
 
@@ -129,6 +128,43 @@ void door_sequence(const char* sequence, LocalEffect effect) {
 
 namespace {
 
+// An escape sequence built without printf: a hunt sends dozens a second.
+class Sequence {
+public:
+    Sequence& text(std::string_view part) {
+        for (char c : part)
+            put(c);
+        return *this;
+    }
+    Sequence& number(int value) {
+        char digits[12];
+        int count = 0;
+        unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+        do {
+            digits[count++] = static_cast<char>('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        if (value < 0)
+            put('-');
+        while (count > 0)
+            put(digits[--count]);
+        return *this;
+    }
+    const char* c_str() {
+        bytes_[length_] = '\0';
+        return bytes_;
+    }
+    std::string_view view() const { return std::string_view(bytes_, length_); }
+
+private:
+    void put(char c) {
+        if (length_ + 1 < sizeof bytes_)
+            bytes_[length_++] = c;
+    }
+    char bytes_[32] = {};
+    std::size_t length_ = 0;
+};
+
 struct AnsiColour {
     int foreground;  // SGR 30-37
     int background;  // SGR 40-47
@@ -156,16 +192,16 @@ void door_color(int colour, int background, int bold, int blink) {
         win_set_attr(7);
         return;
     }
-    char sequence[32];
-    const int length = std::snprintf(sequence, sizeof sequence, "\x1b[0;%s%s%d;%dm", bold ? "1;" : "",
-                                     blink ? "5;" : "", foreground_code(colour), background_code(background));
-    send_run_if_carrier(std::string_view(sequence, static_cast<std::size_t>(length)));
+    Sequence sequence;
+    sequence.text("\x1b[0;").text(bold ? "1;" : "").text(blink ? "5;" : "");
+    sequence.number(foreground_code(colour)).text(";").number(background_code(background)).text("m");
+    send_run_if_carrier(sequence.view());
     win_set_attr(static_cast<TextAttr>((colour + (bold ? 8 : 0)) | background | (blink ? 128 : 0)));
 }
 
 // A row or column outside the window moves the caller's cursor alone.
 void door_goto(int row, int col) {
-    char sequence[32];
-    std::snprintf(sequence, sizeof sequence, "\x1b[%d;%dH", row, col);
-    door_sequence(sequence, {LocalEffect::cursor_to, row - 1, col - 1});
+    Sequence sequence;
+    sequence.text("\x1b[").number(row).text(";").number(col).text("H");
+    door_sequence(sequence.c_str(), {LocalEffect::cursor_to, row - 1, col - 1});
 }
