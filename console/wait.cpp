@@ -49,14 +49,19 @@ public:
         const std::int64_t left = deadline_ms - monotonic_ms();
         if (left <= 0)
             return;
+        line::LineDriver* line = line::line_driver();
         pollfd fds[4];
         nfds_t count = 0;
-        add(fds, count, line::line_driver() ? line::line_driver()->wait_fd() : -1);
+        add(fds, count, line ? line->wait_fd() : -1);
+        const bool line_polled = count == 1;
         add(fds, count, screen::terminal() ? screen::terminal()->input_fd() : -1);
         add(fds, count, line::line_signal_fd());
         const int timer = timer_.arm(deadline_ms);
         add(fds, count, timer);
-        ::poll(fds, count, timer >= 0 ? -1 : static_cast<int>(left));
+        // The line's answer is handed on, so that the pass after the wait
+        // need not ask the kernel again.
+        if (::poll(fds, count, timer >= 0 ? -1 : static_cast<int>(left)) >= 0 && line_polled)
+            line->wait_saw(fds[0].revents);
     }
 
     void pause_ms(int ms) override {

@@ -153,9 +153,10 @@ void FdLine::purge_output() {
     tx_.clear();
 }
 
-// A wait or a pause follows: the first status request after it asks the kernel.
+// A wait or a pause follows: the first status request after it asks the
+// kernel, unless the wait brings the kernel's answer itself.
 void FdLine::flush_output() {
-    sent_since_refresh_ = false;
+    sent_since_refresh_ = answered_by_wait_ = false;
     if (!lost())
         write_queue(-1);
 }
@@ -235,28 +236,42 @@ int FdLine::receive() {
 }
 
 void FdLine::wait_readable(int timeout_ms) {
+    sent_since_refresh_ = answered_by_wait_ = false;
     pollfd fds[2] = {{in_fd_, POLLIN, 0}, {line_signal_fd(), POLLIN, 0}};
     ::poll(fds, fds[1].fd >= 0 ? 2 : 1, timeout_ms);
 }
 
-// Takes what the kernel holds for us now, without waiting. Output asks for
-// the status before every byte; between the bytes of one burst the kernel's
-// answer of the last millisecond stands. Status requests without output in
-// between (the input loops) always ask the kernel.
+// Takes what the kernel holds for us now, without waiting. During a burst
+// of output, and in the pass that follows a wait whose poll answered for
+// the line, the kernel's answer of the last millisecond stands. Status
+// requests with nothing in between always ask the kernel, and so does the
+// first one after a wait that did not answer.
 void FdLine::refresh_input() {
     if (lost())
         return;
     const std::int64_t now = steady_us();
-    if (sent_since_refresh_ && now - refreshed_at_us_ < kStatusFreshUs)
+    if ((sent_since_refresh_ || answered_by_wait_) && now - refreshed_at_us_ < kStatusFreshUs)
         return;
-    sent_since_refresh_ = false;
+    sent_since_refresh_ = answered_by_wait_ = false;
     refreshed_at_us_ = now;
     pollfd fd{in_fd_, POLLIN | POLLRDHUP, 0};
-    if (::poll(&fd, 1, 0) <= 0)
+    if (::poll(&fd, 1, 0) > 0)
+        take_poll_answer(fd.revents);
+}
+
+void FdLine::wait_saw(short revents) {
+    if (lost())
         return;
-    if ((fd.revents & POLLIN) && rx_pos_ == rx_.size())
+    sent_since_refresh_ = false;
+    answered_by_wait_ = true;
+    refreshed_at_us_ = steady_us();
+    take_poll_answer(revents);
+}
+
+void FdLine::take_poll_answer(short revents) {
+    if ((revents & POLLIN) && rx_pos_ == rx_.size())
         read_available();
-    if (fd.revents & (POLLHUP | POLLERR | POLLRDHUP | POLLNVAL))
+    if (revents & (POLLHUP | POLLERR | POLLRDHUP | POLLNVAL))
         hang_up();
 }
 

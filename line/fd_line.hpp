@@ -37,6 +37,7 @@ public:
     void drain_output() override;
     void flush_output() override;
     int wait_fd() const override { return in_fd_; }
+    void wait_saw(short revents) override;
 
     // Stacks a filter on top of those there and queues its greeting.
     void add_filter(std::unique_ptr<LineFilter> filter);
@@ -53,6 +54,7 @@ private:
     void queue_below(std::size_t level, std::string_view bytes);
     void take_input(std::string_view raw);
     void refresh_input();
+    void take_poll_answer(short revents);
     void read_available();
     bool write_queue(int timeout_ms);
     bool wait_writable(int timeout_ms);
@@ -78,7 +80,10 @@ private:
     std::size_t rx_pos_ = 0;
     std::vector<std::unique_ptr<LineFilter>> filters_;
     std::uint64_t write_calls_ = 0;
-    bool sent_since_refresh_ = false;  // a byte was queued since the kernel was last asked
+    // The kernel's last answer may stand (for a millisecond): bytes were
+    // queued since it, or it came with the wait and nothing asked since.
+    bool sent_since_refresh_ = false;
+    bool answered_by_wait_ = false;
     std::int64_t refreshed_at_us_ = 0;
 };
 

@@ -32,6 +32,9 @@ public:
     virtual void flush_output() = 0;
     // Descriptor the wait polls for input and hang-up; -1 when there is none.
     virtual int wait_fd() const = 0;
+    // What the wait's poll(2) has just reported for wait_fd() (its revents):
+    // the kernel's answer of this moment, which the next status can use.
+    virtual void wait_saw(short revents) { (void)revents; }
     // True when the line is this process's standard input and output; the
     // sysop's console is then headless.
     virtual bool owns_standard_io() const { return false; }
