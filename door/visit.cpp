@@ -39,7 +39,7 @@ void line_open_for_visit() {
     local_mode = 0;
     if (caller_info.port_index != 0) {
         if (port_init(static_cast<std::int16_t>(caller_info.port_index - 1)) != 0)
-            program_end(1, kNoDriver);
+            program_end(1, kNoDriver + line::line_open_advice());
         port_set_baud(caller_info.baud_rate);
     } else {
         local_mode = 1;
@@ -81,6 +81,7 @@ void clear_both_screens() {
 }
 
 void start_up(int argc, char** argv) {
+    line::file_size_signal_ignore();
     screen_init();
     if (argc != 2)
         program_end(1, kUsage);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace line {
 
@@ -34,6 +35,9 @@ public:
 // Opens COM (index + 1) as BRAKMOR_COM<n> says; nullptr when it cannot be had.
 using LineOpener = std::unique_ptr<LineDriver> (*)(int index);
 std::unique_ptr<LineDriver> line_open(int index);
+// What the sysop should set when the last line_open found no line for want
+// of a setting (one line, ending in a line feed); "" otherwise.
+const std::string& line_open_advice();
 
 // The driver the port layer talks to (nullptr before port_init or in a
 // local run). Tests install a fake here or replace the opener.
@@ -46,6 +50,9 @@ void line_shutdown();
 // A hang-up by signal (SIGHUP, SIGTERM) is noticed through this: the
 // descriptor becomes readable, and line_hung_up() says 1.
 void line_signals_install();
+// A write past the file size limit fails with EFBIG, for the writer to
+// handle, instead of ending the program with both terminals still raw.
+void file_size_signal_ignore();
 int line_signal_fd();
 bool line_hung_up();
 
