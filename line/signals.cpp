@@ -43,8 +43,4 @@ bool line_hung_up() {
     return hung_up;
 }
 
-void file_size_signal_ignore() {
-    ::signal(SIGXFSZ, SIG_IGN);
-}
-
 }  // namespace line

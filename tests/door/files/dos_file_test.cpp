@@ -1,4 +1,4 @@
-#include "door/dos_file.hpp"
+#include "door/files/dos_file.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <thread>
 
-#include "tests/door/temp_dir.hpp"
+#include "tests/door/files/temp_dir.hpp"
 
 namespace {
 

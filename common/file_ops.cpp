@@ -1,4 +1,4 @@
-#include "line/file_ops.hpp"
+#include "common/file_ops.hpp"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -135,6 +135,10 @@ bool append_whole(const std::string& path, std::string_view bytes, std::chrono::
     }
     ::close(fd);
     return appended;
+}
+
+void file_size_signal_ignore() {
+    ::signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace file_ops

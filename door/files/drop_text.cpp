@@ -1,4 +1,4 @@
-#include "door/drop_text.hpp"
+#include "door/files/drop_text.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "door/dos_file.hpp"
+#include "door/files/dos_file.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -7,7 +7,7 @@
 #include <random>
 #include <system_error>
 
-#include "line/file_ops.hpp"
+#include "common/file_ops.hpp"
 
 namespace fs = std::filesystem;
 

@@ -23,4 +23,8 @@ std::FILE* open_for_reading(const std::string& path);
 bool append_whole(const std::string& path, std::string_view bytes,
                   std::chrono::milliseconds lock_wait = kLockWait);
 
+// From here on a write past the file size limit fails with EFBIG, for the
+// writer to handle, instead of ending the program with both terminals raw.
+void file_size_signal_ignore();
+
 }  // namespace file_ops
