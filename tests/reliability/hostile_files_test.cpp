@@ -1,8 +1,10 @@
 // Drop files and Brakmor.Cfg that no board or sysop meant to write: empty,
-// binary, a megabyte on one line, lines missing, a directory, unreadable.
-// Each ends as the door's rules say: a drop file that cannot be opened
-// ends the start-up with code 1, any other drop file is read for what its
-// lines give, and a Brakmor.Cfg that cannot be read leaves every setting 0.
+// binary, a megabyte on one line, lines missing, a directory, unreadable, a
+// named pipe. Each ends as the door's rules say: a drop file that cannot be
+// opened ends the start-up with code 1, any other drop file is read for what
+// its lines give, and a Brakmor.Cfg that cannot be read leaves every setting
+// 0. Beside them: a log that is a named pipe, a full disk, another node's
+// lock on the log, and control bytes in the caller's name and location.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
