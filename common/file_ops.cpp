@@ -4,15 +4,13 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/time.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace file_ops {
 namespace {
 
-// Once the wait is over the timer fires every few milliseconds, so that a
-// signal that came just before the wait began is followed by another.
-constexpr suseconds_t kTimerRepeatUs = 10000;
+constexpr long kLockRetryNs = 2'000'000;
 
 // The opening itself never waits: a pipe without a writer or reader and a
 // serial port without a carrier answer at once. Only a regular file is kept,
@@ -38,52 +36,20 @@ struct flock whole_file(short type) {
     return lock;
 }
 
-// Only interrupts the lock's wait.
-extern "C" void on_lock_timer(int) {}
-
-// SIGALRM ends a blocking wait for the lock once the time is up; the timer
-// and the signal's action are given back as they were.
-class LockTimer {
-public:
-    explicit LockTimer(std::chrono::milliseconds wait) {
-        struct sigaction action {};
-        action.sa_handler = on_lock_timer;  // no SA_RESTART: the wait ends with EINTR
-        sigemptyset(&action.sa_mask);
-        ::sigaction(SIGALRM, &action, &previous_action_);
-        const auto us = std::chrono::duration_cast<std::chrono::microseconds>(wait).count();
-        itimerval timer{};
-        timer.it_value.tv_sec = static_cast<time_t>(us / 1000000);
-        timer.it_value.tv_usec = static_cast<suseconds_t>(us % 1000000);
-        if (us <= 0)
-            timer.it_value.tv_usec = 1;
-        timer.it_interval.tv_usec = kTimerRepeatUs;
-        ::setitimer(ITIMER_REAL, &timer, &previous_timer_);
-    }
-    ~LockTimer() {
-        ::setitimer(ITIMER_REAL, &previous_timer_, nullptr);
-        ::sigaction(SIGALRM, &previous_action_, nullptr);
-    }
-    LockTimer(const LockTimer&) = delete;
-    LockTimer& operator=(const LockTimer&) = delete;
-
-private:
-    struct sigaction previous_action_ {};
-    itimerval previous_timer_{};
-};
-
 // An open-file-description lock, so that it belongs to this open file alone
 // and no other descriptor of the process can drop it.
 bool lock_within(int fd, std::chrono::milliseconds wait) {
     struct flock lock = whole_file(F_WRLCK);
-    if (::fcntl(fd, F_OFD_SETLK, &lock) == 0)
-        return true;
-    if (errno != EAGAIN && errno != EACCES)
-        return false;
     const auto give_up = std::chrono::steady_clock::now() + wait;
-    LockTimer timer(wait);
-    while (::fcntl(fd, F_OFD_SETLKW, &lock) != 0)
-        if (errno != EINTR || std::chrono::steady_clock::now() >= give_up)
+    while (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+        if ((errno != EAGAIN && errno != EACCES && errno != EINTR) ||
+            std::chrono::steady_clock::now() >= give_up)
             return false;
+        // Another node holds it for the few microseconds of one entry; asking
+        // again soon needs no timer or signal of our own.
+        const timespec pause{0, kLockRetryNs};
+        ::nanosleep(&pause, nullptr);
+    }
     return true;
 }
 
