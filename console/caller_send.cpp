@@ -1,22 +1,7 @@
 #include "console/caller_send.hpp"
 
-#include "console/status_bar.hpp"
+#include "console/caller_line.hpp"
 #include "line/port.hpp"
-
-bool caller_check() {
-    const bool carrier = port_carrier() != 0;
-    if (!carrier && !local_mode)
-        carrier_lost();
-    return carrier;
-}
-
-// One status request answers both questions.
-bool caller_byte_ready() {
-    if (local_mode)
-        return false;
-    const std::uint16_t status = port_status();
-    return (status & kStatusCarrier) && (status & kStatusDataReady);
-}
 
 void send_if_carrier(std::uint8_t byte) {
     if (port_carrier())

@@ -1,18 +1,8 @@
 #pragma once
-// The rules about the caller, each written once: whether the caller is
-// still there, whether a byte from the caller waits, and when a byte goes
-// to the caller.
+// The rules for a byte to the caller, each tested afresh for every byte or run.
 
 #include <cstdint>
 #include <string_view>
-
-// Is the caller still there: ends the visit as a dropped line when a remote
-// caller's carrier is gone (a local run has no caller to lose). True when
-// the line has a carrier, so that output goes to it; one status request.
-bool caller_check();
-// Is there a byte from the caller: a remote line with its carrier and a
-// byte waiting (never in a local run).
-bool caller_byte_ready();
 
 // Output and input echo: sent whenever the line has a carrier, local run or not.
 void send_if_carrier(std::uint8_t byte);

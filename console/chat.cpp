@@ -6,6 +6,7 @@
 #include "console/status_bar.hpp"
 #include "console/wait.hpp"
 #include "console/windows.hpp"
+#include "console/caller_line.hpp"
 #include "line/port.hpp"
 
 namespace {
@@ -17,6 +18,7 @@ bool chat_leave = false;  // an Alt-C read by the chat's own output
 constexpr KeyCode kAltC = 0x2E00;
 constexpr int kLastColumn = 78;  // a cursor past it wraps the line
 constexpr std::size_t kWordMax = 79;
+constexpr KeyCode kCallersBell = 7;  // a BEL byte from the line
 
 enum class Side { caller, sysop };
 
@@ -127,6 +129,13 @@ void act_on_key(Chat& chat, KeyCode key) {
     case 10: case 11: case 0x1C0A: case 0x1C0D:
         new_line_then_type(chat, key);
         return;
+    case kCallersBell:
+        if (chat.latest == Side::caller) {
+            send_if_remote(kCallersBell);  // the caller's own terminal rings, not the sysop's
+            return;
+        }
+        type_char(chat, key);
+        return;
     default:
         if ((key & 0xFF) != 0)
             type_char(chat, key);
@@ -180,7 +189,7 @@ void chat_talk() {
         const KeyCode key = poll_chat_key(chat, took, done);
         if (done)
             break;
-        caller_check();
+        carrier_check();
         show_side_colour(chat);
         act_on_key(chat, key);
         wrap_check(chat, key);

@@ -5,7 +5,8 @@
 
 #include "console/caller_send.hpp"
 #include "console/door_input.hpp"
-#include "door/caller_info.hpp"
+#include "console/caller_line.hpp"
+#include "door/files/caller_info.hpp"
 #include "line/port.hpp"
 
 namespace {
@@ -58,7 +59,7 @@ std::optional<std::uint16_t> local_abort_key(const char* abort_keys, WinHandle w
 // after the caller's carrier and both keyboards have been asked.
 std::uint16_t print_stoppable(const char* text, const char* abort_keys, WinHandle window) {
     for (const char* c = text; *c; ++c) {
-        caller_check();
+        carrier_check();
         std::optional<std::uint16_t> abort = caller_abort_key(abort_keys);
         if (!abort)
             abort = local_abort_key(abort_keys, window);
@@ -74,7 +75,7 @@ std::uint16_t print_stoppable(const char* text, const char* abort_keys, WinHandl
 // The start of a burst of output: one carrier decision, one look at the
 // sysop's keyboard for a hot key. True when the burst goes to the line.
 bool burst_begin(WinHandle window) {
-    const bool carrier = caller_check();
+    const bool carrier = carrier_check();
     local_abort_key(nullptr, window);
     return carrier;
 }

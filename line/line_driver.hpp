@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace line {
@@ -43,6 +44,9 @@ public:
 // Opens COM (index + 1) as BRAKMOR_COM<n> says; nullptr when it cannot be had.
 using LineOpener = std::unique_ptr<LineDriver> (*)(int index);
 std::unique_ptr<LineDriver> line_open(int index);
+// What the sysop should set when the last line_open found no line for want
+// of a setting (one line, ending in a line feed); "" otherwise.
+const std::string& line_open_advice();
 
 // The driver the port layer talks to (nullptr before port_init or in a
 // local run). Tests install a fake here or replace the opener.
@@ -51,6 +55,9 @@ LineDriver* line_driver();
 void line_set_opener(LineOpener opener);  // nullptr: line_open
 // Closes the line and gives back what was borrowed (a terminal's settings).
 void line_shutdown();
+// Puts the line layer's program-wide state (port_index, the installed driver,
+// the opener) back as at program start.
+void line_reset();
 
 // A hang-up by signal (SIGHUP, SIGTERM) is noticed through this: the
 // descriptor becomes readable, and line_hung_up() says 1.

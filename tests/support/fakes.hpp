@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "console/wait.hpp"
-#include "door/clock.hpp"
+#include "common/clock.hpp"
 #include "line/line_driver.hpp"
 #include "screen/screen_model.hpp"
 
@@ -98,6 +98,8 @@ public:
     KeyCode wait_key() override;
     int input_fd() const override { return -1; }
     void restore() override { ++restores; }
+    void beep() override { ++beeps; }
+    int beeps = 0;  // bells rung on the sysop's terminal
 
 private:
     std::deque<Timed<KeyCode>> keys_;

@@ -1,12 +1,12 @@
-#include "door/drop_file.hpp"
+#include "door/files/drop_file.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
 
-#include "door/program_end.hpp"
-#include "tests/door/temp_dir.hpp"
+#include "common/program_end.hpp"
+#include "tests/door/files/temp_dir.hpp"
 
 namespace {
 
@@ -46,7 +46,7 @@ protected:
 
 // Every field of caller_info, as a drop file should leave it.
 struct ExpectedCaller {
-    std::int16_t port_index;
+    std::int16_t com_port;
     std::int32_t baud_rate;
     const char* name;
     const char* location;
@@ -56,7 +56,7 @@ struct ExpectedCaller {
 };
 
 void expect_caller(const ExpectedCaller& expected) {
-    EXPECT_EQ(caller_info.port_index, expected.port_index);
+    EXPECT_EQ(caller_info.com_port, expected.com_port);
     EXPECT_EQ(caller_info.baud_rate, expected.baud_rate);
     EXPECT_STREQ(caller_info.name, expected.name);
     EXPECT_STREQ(caller_info.location, expected.location);
@@ -89,7 +89,7 @@ enum class Field { kPort, kBaud, kName, kLocation, kAnsiOff, kLevel, kMinutes };
 
 std::string field_text(Field field) {
     switch (field) {
-    case Field::kPort: return std::to_string(caller_info.port_index);
+    case Field::kPort: return std::to_string(caller_info.com_port);
     case Field::kBaud: return std::to_string(caller_info.baud_rate);
     case Field::kName: return caller_info.name;
     case Field::kLocation: return caller_info.location;
@@ -150,7 +150,21 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"MinutesWithText", {{12, "45 minutes"}}, Field::kMinutes, "45"},
         LineCase{"MinutesNotANumber", {{12, "lots"}}, Field::kMinutes, "0"},
         LineCase{"MinutesHighest16Bit", {{12, "32767"}}, Field::kMinutes, "32767"},
-        LineCase{"MinutesAs16BitCount", {{12, "32768"}}, Field::kMinutes, "-32768"}),
+        LineCase{"MinutesLowest16Bit", {{12, "-32768"}}, Field::kMinutes, "-32768"},
+        LineCase{"MinutesAbove16BitsHeldAtTheTop", {{12, "32768"}}, Field::kMinutes, "32767"},
+        LineCase{"MinutesUnlimitedHeldAtTheTop", {{12, "65535"}}, Field::kMinutes, "32767"},
+        LineCase{"MinutesBeyond32BitsHeldAtTheTop", {{12, "4294967296"}}, Field::kMinutes, "32767"},
+        LineCase{"MinutesBelow16BitsHeldAtTheBottom", {{12, "-32769"}}, Field::kMinutes, "-32768"},
+        LineCase{"MinutesFarBelowHeldAtTheBottom", {{12, "-99999999999"}}, Field::kMinutes, "-32768"},
+        // Control bytes of the board's text become '?', a UTF-8 C1 control one '?'.
+        LineCase{"NameEscapeSequencesDefused", {{7, "EVE\x1b]2;OWNED\x07\x1b[5n"}}, Field::kName,
+                 "Eve?]2;owned??[5n Smith"},
+        LineCase{"NameC1ControlIsOneMark", {{8, "SMI\xc2\x9b" "5nTH"}}, Field::kName, "John Smi?5nth"},
+        LineCase{"NameOtherHighBytesStay", {{8, "SM\xc2\xa0\xc2TH"}}, Field::kName, "John Sm\xc2\xa0\xc2th"},
+        LineCase{"NameZeroByteAndDelete", {{7, std::string("JO\0H\x7fN", 6)}}, Field::kName, "Jo?h?n Smith"},
+        LineCase{"LocationCarriageReturnAndBackspace", {{9, "NEW\rYORK\b\b\tNY"}}, Field::kLocation,
+                 "New?york???ny"},
+        LineCase{"LocationEndingInALoneC1Lead", {{9, "PARIS\xc2"}}, Field::kLocation, "Paris\xc2"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A sysop first name that the 19-character read cannot take whole leaves its
@@ -196,14 +210,14 @@ TEST_F(DropFileTest, EmptyFileGivesEmptyFields) {
     read("");
     EXPECT_STREQ(caller_info.name, " ");
     EXPECT_STREQ(caller_info.location, "");
-    EXPECT_EQ(caller_info.port_index, 0);
+    EXPECT_EQ(caller_info.com_port, 0);
     EXPECT_EQ(caller_info.minutes_left, 0);
 }
 
 // A 100 KB first line is read in 79-character pieces, one per line.
 TEST_F(DropFileTest, HugeLineFillsEveryFieldWithItsPieces) {
     read(std::string(100000, 'q') + "\r\n" + joined(kStandard));
-    EXPECT_EQ(caller_info.port_index, 0);
+    EXPECT_EQ(caller_info.com_port, 0);
     EXPECT_EQ(caller_info.baud_rate, 0);
     EXPECT_STREQ(caller_info.name, ("Q" + std::string(34, 'q')).c_str());
     EXPECT_STREQ(caller_info.location, ("Q" + std::string(77, 'q')).c_str());
@@ -219,8 +233,8 @@ TEST_F(DropFileTest, BinaryFilesNeverOverrunTheFields) {
         ASSERT_NE(std::memchr(caller_info.name, '\0', sizeof caller_info.name), nullptr);
         ASSERT_LE(std::strlen(caller_info.name), 35u);
         ASSERT_LE(std::strlen(caller_info.location), 78u);
-        ASSERT_LE(caller_info.port_index, 9);
-        ASSERT_GE(caller_info.port_index, 0);
+        ASSERT_LE(caller_info.com_port, 9);
+        ASSERT_GE(caller_info.com_port, 0);
         ASSERT_LE(caller_info.ansi_off, 1);
     }
 }
