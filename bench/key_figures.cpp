@@ -37,8 +37,14 @@ void settle(BenchVisit& visit) {
     }
 }
 
+struct KeyTimes {
+    std::vector<double> menu, gun;
+    std::vector<double> quiet_ms;  // how long the door had been quiet before each key
+};
+
 // The key's answer time in ms; nullopt when the answer did not show `answer`.
-std::optional<double> key_answer_ms(BenchVisit& visit, std::string_view key, std::string_view answer) {
+std::optional<double> key_answer_ms(BenchVisit& visit, std::string_view key, std::string_view answer,
+                                    KeyTimes& times) {
     settle(visit);
     const std::size_t from = visit.received().size();
     const auto pressed = Clock::now();
@@ -46,18 +52,15 @@ std::optional<double> key_answer_ms(BenchVisit& visit, std::string_view key, std
     const auto first = visit.wait_growth(from, kTimeout);
     if (!first || !visit.wait_for(answer, from, kTimeout))
         return std::nullopt;
+    times.quiet_ms.push_back(from > 0 ? ms_between(visit.arrival_of(from - 1), pressed) : kQuietMs);
     return ms_between(pressed, *first);
 }
 
-struct KeyTimes {
-    std::vector<double> menu, gun;
-};
-
 // Menu key, a gun, F to end the hunt, a key after the summary: back at the menu.
 bool hunt_cycle(BenchVisit& visit, int cycle, KeyTimes& times) {
-    const auto menu = key_answer_ms(visit, "x", kLegs);
+    const auto menu = key_answer_ms(visit, "x", kLegs, times);
     const char gun[2] = {static_cast<char>('4' + cycle % 5), 0};
-    const auto shot = menu ? key_answer_ms(visit, gun, kMinutesCounter) : std::nullopt;
+    const auto shot = menu ? key_answer_ms(visit, gun, kMinutesCounter, times) : std::nullopt;
     if (!shot)
         return false;
     times.menu.push_back(*menu);
@@ -72,12 +75,13 @@ bool hunt_cycle(BenchVisit& visit, int cycle, KeyTimes& times) {
 }
 
 // Echoes through cat, taken between the door's keys so that both see the
-// same moments of a shared machine.
-void pty_echo_ms(CatOnPty& cat, int count, std::vector<double>& times) {
-    for (int i = 0; i < count; ++i) {
+// same moments of a shared machine, each after as long a quiet as the
+// door's key had: a CPU left idle longer wakes more slowly.
+void pty_echo_ms(CatOnPty& cat, const std::vector<double>& quiet_ms, std::vector<double>& times) {
+    for (const double quiet : quiet_ms) {
+        usleep(static_cast<useconds_t>(quiet * 1000));
         if (const auto us = cat.echo_us())
             times.push_back(*us / 1000);
-        usleep(5000);
     }
 }
 
@@ -96,8 +100,10 @@ std::vector<Row> key_figures() {
     if (!cat.start() || !visit.start() || !visit.wait_for(kPromptEnd, 0, kTimeout))
         return {};
     cat.echo_us();  // cat has started and reads
-    for (int cycle = 0; cycle < kCycles && hunt_cycle(visit, cycle, times); ++cycle)
-        pty_echo_ms(cat, 2, echo);
+    for (int cycle = 0; cycle < kCycles && hunt_cycle(visit, cycle, times); ++cycle) {
+        pty_echo_ms(cat, times.quiet_ms, echo);
+        times.quiet_ms.clear();
+    }
     std::vector<double> all = times.menu;
     all.insert(all.end(), times.gun.begin(), times.gun.end());
     const double mid = median(all), p99 = quantile(all, 0.99);

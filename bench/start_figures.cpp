@@ -103,10 +103,12 @@ Row writes_row() {
 }  // namespace
 
 std::vector<Row> start_figures() {
-    progress("start to the welcome screen, " + std::to_string(kRuns) + " runs");
+    progress("start to the welcome screen, headless, " + std::to_string(kRuns) + " runs");
     std::vector<double> door_ms, cat_ms;
+    VisitSetup headless;
+    headless.console_drawn = false;  // as cat, nothing but the caller's line
     for (int run = 0; run < kRuns; ++run) {
-        BenchVisit visit;
+        BenchVisit visit(headless);
         const auto welcome = welcome_once(visit);
         if (!welcome)
             continue;
@@ -117,7 +119,7 @@ std::vector<Row> start_figures() {
     if (door_ms.empty() || cat_ms.empty())
         return {};
     const double measured = median(door_ms), reference = median(cat_ms);
-    std::vector<Row> rows{{"start to the last byte of the welcome screen at the caller (" +
+    std::vector<Row> rows{{"start to the last byte of the welcome screen at the caller, headless (" +
                                std::to_string(door_ms.size()) + " runs)",
                            "at most 1.1 x cat", measured, "ms", measured <= 1.1 * reference,
                            "cat started the same way, writing the same bytes to the same kind of line", reference}};
