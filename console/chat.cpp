@@ -7,6 +7,7 @@
 #include "console/wait.hpp"
 #include "console/windows.hpp"
 #include "line/port.hpp"
+#include "screen/key_codes.hpp"
 
 namespace {
 
@@ -14,7 +15,6 @@ void (*chat_repaint)() = nullptr;
 bool chat_running = false;
 bool chat_leave = false;  // an Alt-C read by the chat's own output
 
-constexpr KeyCode kAltC = 0x2E00;
 constexpr int kLastColumn = 78;  // a cursor past it wraps the line
 constexpr std::size_t kWordMax = 79;
 
@@ -69,7 +69,7 @@ KeyCode poll_chat_key(Chat& chat, bool& took, bool& done) {
     }
     if (key_ready()) {
         const KeyCode key = key_wait();
-        done = (key == kAltC);
+        done = (key == pc_key::alt_c);
         chat.latest = Side::sysop;
         return done ? 0 : door_hotkey(key);
     }
@@ -109,7 +109,7 @@ void new_line_then_type(Chat& chat, KeyCode key) {
 // types nothing.
 void act_on_key(Chat& chat, KeyCode key) {
     switch (key) {
-    case 8: case 127: case 0x0E08:
+    case 8: case 127: case pc_key::backspace:
         if (cursor_column() != 0)
             erase_one_back();
         return;
@@ -125,7 +125,7 @@ void act_on_key(Chat& chat, KeyCode key) {
         send_if_remote('\r');
         win_printf("%c", 13);
         return;
-    case 10: case 11: case 0x1C0A: case 0x1C0D:
+    case 10: case 11: case pc_key::ctrl_enter: case pc_key::enter:
         new_line_then_type(chat, key);
         return;
     default:

@@ -1,6 +1,7 @@
 #include "console/door_input.hpp"
 #include "console/status_bar.hpp"
 #include "door/caller_info.hpp"
+#include "screen/key_codes.hpp"
 
 namespace {
 
@@ -13,12 +14,12 @@ struct HotKey {
 };
 
 constexpr HotKey kHotKeys[] = {
-    {0x2E00, 0, kChat},  // Alt-C
-    {0x4700, 0, 3},      // Home: key help
-    {0x4800, +1, 1},     // Up arrow
-    {0x5000, -1, 1},     // Down arrow
-    {0x5200, 0, 1},      // Insert: the caller's particulars
-    {0x5300, 0, 2},      // Delete: program information
+    {pc_key::alt_c, 0, kChat},
+    {pc_key::home, 0, 3},     // key help
+    {pc_key::up, +1, 1},
+    {pc_key::down, -1, 1},
+    {pc_key::insert, 0, 1},   // the caller's particulars
+    {pc_key::del, 0, 2},      // program information
 };
 
 }  // namespace

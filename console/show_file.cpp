@@ -11,6 +11,7 @@
 #include "door/caller_info.hpp"
 #include "door/dos_file.hpp"
 #include "line/port.hpp"
+#include "screen/key_codes.hpp"
 
 namespace {
 
@@ -22,8 +23,8 @@ constexpr TextAttr kNormalForeground[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr TextAttr kBoldForeground[8] = {0, 12, 10, 14, 9, 13, 11, 15};
 constexpr TextAttr kBackground[8] = {0, 64, 32, 96, 16, 80, 48, 112};
 
-constexpr KeyCode kStopKeys[] = {'S', 's', 0x1F53, 0x1F73};
-constexpr KeyCode kPauseKeys[] = {'P', 'p', 0x1950, 0x1970};
+constexpr KeyCode kStopKeys[] = {'S', 's', pc_key::upper_s, pc_key::lower_s};
+constexpr KeyCode kPauseKeys[] = {'P', 'p', pc_key::upper_p, pc_key::lower_p};
 
 // The sequence buffer holds 20 bytes with its terminating zero. Once it is
 // full, further bytes of the sequence are dropped until its final letter,
