@@ -81,9 +81,9 @@ void show_side_colour(Chat& chat) {
     if (chat.latest == chat.colour_side)
         return;
     if (chat.latest == Side::caller)
-        door_color(3, 0, 1, 0);
+        door_color(Colour::cyan, Background::black, Bold::on, Blink::off);
     else
-        door_color(2, 0, 1, 0);
+        door_color(Colour::green, Background::black, Bold::on, Blink::off);
     chat.colour_side = chat.latest;
 }
 
@@ -153,13 +153,13 @@ void wrap_check(Chat& chat, KeyCode key) {
 
 void chat_begin() {
     clear_both_screens();
-    door_color(5, 0, 1, 0);
+    door_color(Colour::magenta, Background::black, Bold::on, Blink::off);
     door_print("\n\nChat mode initiated...\n\n", nullptr, main_window);
-    door_color(2, 0, 1, 0);
+    door_color(Colour::green, Background::black, Bold::on, Blink::off);
 }
 
 void chat_end() {
-    door_color(5, 0, 1, 0);
+    door_color(Colour::magenta, Background::black, Bold::on, Blink::off);
     door_print("\n\nChat mode ended...\n\n", nullptr, main_window);
     clear_both_screens();
     if (chat_repaint)

@@ -20,7 +20,7 @@ void print(const char* text) {
 void time_record_save() {
     if (time_record_write(caller_info.name, caller_info.minutes_left))
         return;
-    door_color(4, 0, 1, 0);
+    door_color(Colour::red, Background::black, Bold::on, Blink::off);
     print("\nUnable to save time change!\n");
 }
 
@@ -36,16 +36,17 @@ void bottom_rows_clear() {
 
 void farewell() {
     door_goto(22, 1);
-    door_color(7, 0, 1, 0);
+    door_color(Colour::white, Background::black, Bold::on, Blink::off);
     print("Thank you for using another fine ");
-    door_color(2, 0, 1, 0);
+    door_color(Colour::green, Background::black, Bold::on, Blink::off);
     print("Zentholm/Qivarro");
-    door_color(7, 0, 1, 0);
+    door_color(Colour::white, Background::black, Bold::on, Blink::off);
     print(" product.\n");
-    door_color(2, 0, 1, 0);
+    door_color(Colour::green, Background::black, Bold::on, Blink::off);
     print("Returning you to the BBS");
-    for (int colour = 1; colour <= 7; ++colour) {
-        door_color(colour, 0, 1, 0);
+    for (Colour colour : {Colour::blue, Colour::green, Colour::cyan, Colour::red, Colour::magenta,
+                          Colour::brown, Colour::white}) {
+        door_color(colour, Background::black, Bold::on, Blink::off);
         print(" .");
         door_pause_ms(kDotPauseMs);
     }

@@ -15,7 +15,7 @@
 namespace {
 
 struct Animal {
-    std::int8_t colour;     // 4 once it is hit
+    Colour colour;          // red once it is hit
     std::int8_t column;     // left cell of the sprite
     std::int8_t row;        // upper line of the sprite
     std::int8_t direction;  // 1 left to right, -1 right to left, 0 none
@@ -31,7 +31,7 @@ struct Shot {
 constexpr int kAnimalCount = 6;
 constexpr int kGunCount = 5;
 constexpr int kFirstGun = 4;
-constexpr std::int8_t kHitColour = 4;
+constexpr Colour kHitColour = Colour::red;
 constexpr std::int8_t kIdle = 0;
 constexpr std::int8_t kFlying = 7;
 constexpr int kLaunchRow = 19;   // never shown; the first move brings the shot to 18
@@ -67,9 +67,9 @@ void animals_draw(int visible, bool keep_fresh_hits = false) {
         if (animal.direction == 0 || (keep_fresh_hits && hit_this_step[i]))
             continue;
         if (visible)
-            door_color(animal.colour, 0, 1, 0);
+            door_color(animal.colour, Background::black, Bold::on, Blink::off);
         else
-            door_color(0, 0, 0, 0);
+            door_color(Colour::black, Background::black, Bold::off, Blink::off);
         const bool right = animal.direction == 1;
         field_text_at(animal.row, animal.column, right ? "__O" : "O__");
         field_text_at(animal.row + 1, animal.column, right ? "/\\ " : " /\\");
@@ -78,7 +78,7 @@ void animals_draw(int visible, bool keep_fresh_hits = false) {
 
 // After a move only the visible cells are drawn: the blanking went before.
 void animal_step_draw(const Animal& animal) {
-    door_color(animal.colour, 0, 1, 0);
+    door_color(animal.colour, Background::black, Bold::on, Blink::off);
     if (animal.direction == 1) {
         field_text_at(animal.row, animal.column, "__O");
         field_text_at(animal.row + 1, animal.column, "/\\");
@@ -92,8 +92,9 @@ Animal animal_draw_new() {
     Animal animal{};
     animal.row = static_cast<std::int8_t>(random_scaled(12, 6));
     animal.speed = static_cast<std::int8_t>(random_scaled(5, 2));
-    const int colour = random_scaled(6, 1);
-    animal.colour = static_cast<std::int8_t>(colour == kHitColour ? 7 : colour);
+    // Blue to brown; red, the colour of a hit, is drawn as white instead.
+    const auto colour = static_cast<Colour>(random_scaled(6, 1));
+    animal.colour = colour == kHitColour ? Colour::white : colour;
     animal.direction = random_scaled(1, 0) == 1 ? 1 : -1;
     animal.column = animal.direction == 1 ? kRightStart : kLeftStart;
     return animal;
@@ -117,7 +118,7 @@ void hunt_setup() {
 
 void shot_erase(const Shot& shot) {
     door_goto(shot.row, shot.column);
-    door_color(0, 0, 0, 0);
+    door_color(Colour::black, Background::black, Bold::off, Blink::off);
     field_text(" ");
 }
 
@@ -131,7 +132,7 @@ void hit_book(int gun, Shot& shot, Animal& animal) {
     hit_this_step[&animal - hunt_animals] = true;
     hit_score(gun, animal.direction);
     door_goto(animal.row, animal.column);
-    door_color(4, 0, 1, 0);
+    door_color(kHitColour, Background::black, Bold::on, Blink::off);
     field_text("\\|/");
     field_text_at(animal.row + 1, animal.column, "/|\\");
     animal.colour = kHitColour;
@@ -158,7 +159,7 @@ void shot_move(int gun, Shot& shot) {
         shot.state = kIdle;
         return;
     }
-    door_color(7, 0, 1, 0);
+    door_color(Colour::white, Background::black, Bold::on, Blink::off);
     field_text_at(shot.row, shot.column, "^");
     shot_hit_test(gun, shot);
 }

@@ -53,7 +53,10 @@ TEST_F(OutputTest, NoCarrierOnARemoteLineEndsTheProgramBeforeTheFirstCharacter) 
 
 struct ColourCase {
     const char* name;
-    int colour, background, bold, blink;
+    Colour colour;
+    Background background;
+    Bold bold;
+    Blink blink;
     const char* sequence;
     TextAttr attr;
     friend void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.name; }
@@ -71,16 +74,18 @@ TEST_P(DoorColorTest, SendsTheWholeStateAndSetsTheLocalAttribute) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Colours, DoorColorTest, ::testing::Values(
-    ColourCase{"WhiteBold", 7, 0, 1, 0, "\x1b[0;1;37;40m", 15},
-    ColourCase{"BlackOnBlack", 0, 0, 0, 0, "\x1b[0;30;40m", 0},
-    ColourCase{"NineKeptLocally", 9, 0, 0, 0, "\x1b[0;37;40m", 9},  // the local side takes 9 unchanged
-    ColourCase{"GreenBoldBlinkOnBlue", 2, 16, 1, 1, "\x1b[0;1;5;32;44m", 10 | 16 | 128},
-    ColourCase{"UnknownBackground", 6, 24, 0, 0, "\x1b[0;33;40m", 6 | 24}),
+    ColourCase{"WhiteBold", Colour::white, Background::black, Bold::on, Blink::off, "\x1b[0;1;37;40m", 15},
+    ColourCase{"BlackOnBlack", Colour::black, Background::black, Bold::off, Blink::off, "\x1b[0;30;40m", 0},
+    // the local side takes 9 unchanged
+    ColourCase{"NineKeptLocally", Colour{9}, Background::black, Bold::off, Blink::off, "\x1b[0;37;40m", 9},
+    ColourCase{"GreenBoldBlinkOnBlue", Colour::green, Background::blue, Bold::on, Blink::on, "\x1b[0;1;5;32;44m",
+               10 | 16 | 128},
+    ColourCase{"UnknownBackground", Colour::brown, Background{24}, Bold::off, Blink::off, "\x1b[0;33;40m", 6 | 24}),
     kCaseName);
 
 TEST_F(OutputTest, ColourWithoutAnsiSendsNothingAndSetsWhite) {
     caller_info.ansi_off = 1;
-    door_color(2, 0, 1, 0);
+    door_color(Colour::green, Background::black, Bold::on, Blink::off);
     win_printf("X");
     EXPECT_EQ(sent(), "");
     EXPECT_EQ(attr_at(0, 0), 7);
