@@ -164,7 +164,7 @@ void chat_end() {
     clear_both_screens();
     if (chat_repaint)
         chat_repaint();
-    status_bar_show(1);
+    status_bar_show(StatusView::caller);
 }
 
 struct ChatRunning {

@@ -5,21 +5,20 @@
 
 namespace {
 
-constexpr int kChat = 0;  // in place of a status-bar kind: the chat
-
 struct HotKey {
     KeyCode key;
-    int minutes;  // added to minutes_left before the status bar is drawn
-    int action;   // status-bar kind to draw, or kChat
+    bool chat;        // opens the chat instead of drawing a view
+    int minutes;      // added to minutes_left before the status bar is drawn
+    StatusView view;  // drawn after that
 };
 
 constexpr HotKey kHotKeys[] = {
-    {pc_key::alt_c, 0, kChat},
-    {pc_key::home, 0, 3},     // key help
-    {pc_key::up, +1, 1},
-    {pc_key::down, -1, 1},
-    {pc_key::insert, 0, 1},   // the caller's particulars
-    {pc_key::del, 0, 2},      // program information
+    {pc_key::alt_c, true, 0, StatusView::caller},
+    {pc_key::home, false, 0, StatusView::key_help},
+    {pc_key::up, false, +1, StatusView::caller},
+    {pc_key::down, false, -1, StatusView::caller},
+    {pc_key::insert, false, 0, StatusView::caller},
+    {pc_key::del, false, 0, StatusView::program},
 };
 
 }  // namespace
@@ -30,12 +29,12 @@ std::uint16_t door_hotkey(std::uint16_t key) {
     for (const HotKey& hot : kHotKeys) {
         if (hot.key != key)
             continue;
-        if (hot.action == kChat) {
+        if (hot.chat) {
             chat_mode();
             return 0;
         }
         caller_info.minutes_left += hot.minutes;
-        status_bar_show(hot.action);
+        status_bar_show(hot.view);
         return 0;
     }
     return key;

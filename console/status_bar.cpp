@@ -38,16 +38,16 @@ void show_caller() {
 
 }  // namespace
 
-int status_bar_show(int kind) {
+int status_bar_show(StatusView view) {
     const WinHandle noted = win_handle();
     if (win_activate(status_window) != 0)
         return -1;  // no status window: draw nothing rather than in another
     win_set_attr(kStatusAttr);
     win_goto(0, 0);
     win_clear(win_base_attr());
-    if (kind == 3)
+    if (view == StatusView::key_help)
         show_key_help();
-    else if (kind == 2)
+    else if (view == StatusView::program)
         show_program_info();
     else
         show_caller();

@@ -1,6 +1,11 @@
 #pragma once
 
-int status_bar_show(int kind);  // 1 caller, 2 program, 3 key help
+// The status bar's views; any other number shows the caller's particulars.
+enum class StatusView : int { caller = 1, program = 2, key_help = 3 };
+
+// Redraws the status window in view, leaving the active window as it was;
+// the result of making that window active again, -1 with no status window.
+int status_bar_show(StatusView view);
 [[noreturn]] void carrier_lost();
 void chat_mode();
 // What the end of a chat repaints in the main window (the game screen); the

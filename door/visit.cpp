@@ -89,7 +89,7 @@ void start_up(int argc, char** argv) {
     screen_clear();
     turn_away_without_ansi();
     open_windows();
-    status_bar_show(1);
+    status_bar_show(StatusView::caller);
     clear_both_screens();
     config_read();
     log_start();

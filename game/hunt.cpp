@@ -111,7 +111,7 @@ void hunt_setup() {
     hunt_tally = HuntTally{};
     for (int i = 0; i < animals_left; ++i)
         hunt_animals[i] = animal_draw_new();
-    status_bar_show(1);
+    status_bar_show(StatusView::caller);
     animals_draw(1);
 }
 
@@ -139,7 +139,7 @@ void hit_book(int gun, Shot& shot, Animal& animal) {
     shot.state = kIdle;
     --animals_left;
     minutes_counter_show();
-    status_bar_show(1);
+    status_bar_show(StatusView::caller);
 }
 
 // Tested against the animals where they stood after the previous step.

@@ -19,7 +19,7 @@ bool shot_pay() {
     caller_info.minutes_left -= game_settings.minutes_per_shot;
     ++hunt_tally.shots_fired;
     minutes_counter_show();
-    status_bar_show(1);
+    status_bar_show(StatusView::caller);
     return true;
 }
 
