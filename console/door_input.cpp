@@ -14,9 +14,6 @@ std::int32_t last_minute_tick = 0;
 
 namespace {
 
-// Text modes of door_input.
-enum InputMode { kAsTyped = 0, kUpper = 1, kLower = 2, kProper = 3, kHidden = 4 };
-
 // The seconds since the last minute charged, as a wrapping 32-bit difference.
 std::int32_t seconds_since_last_charge(std::int32_t now) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(now) -
@@ -33,12 +30,12 @@ std::uint16_t wait_for_key() {
     }
 }
 
-void apply_mode(char* text, std::size_t last, int mode) {
-    if (mode == kUpper)
+void apply_mode(char* text, std::size_t last, InputMode mode) {
+    if (mode == InputMode::upper)
         text[last] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[last])));
-    else if (mode == kLower)
+    else if (mode == InputMode::lower)
         text[last] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[last])));
-    else if (mode == kProper)
+    else if (mode == InputMode::proper)
         text_proper_case(text);
 }
 
@@ -60,8 +57,8 @@ void erase_last(InputState& in) {
     send_if_carrier(8);
 }
 
-void echo_char(InputState& in, std::uint16_t key, int mode) {
-    const char echo = (mode == kHidden) ? '#' : static_cast<char>(key & 0xFF);
+void echo_char(InputState& in, std::uint16_t key, InputMode mode) {
+    const char echo = (mode == InputMode::hidden) ? '#' : static_cast<char>(key & 0xFF);
     send_if_carrier(static_cast<std::uint8_t>(echo));
     win_printf("%c", echo);
     ++in.length;
@@ -70,7 +67,7 @@ void echo_char(InputState& in, std::uint16_t key, int mode) {
 
 // Stores, edits and echoes one key; false at the carriage return that ends
 // the input, which stays out of the text.
-bool take_key(InputState& in, std::uint16_t key, int mode) {
+bool take_key(InputState& in, std::uint16_t key, InputMode mode) {
     in.text[in.length] = static_cast<char>(key & 0xFF);
     in.text[in.length + 1] = '\0';
     apply_mode(in.text, in.length, mode);
@@ -111,7 +108,7 @@ std::uint16_t door_poll_key() {
 
 // A local key whose character byte is 0 and that is no hot key (a function
 // key) is ignored, so the text stays within max_length and zero-terminated.
-int door_input(char* buffer, std::uint16_t max_length, int mode, WinHandle window) {
+int door_input(char* buffer, std::uint16_t max_length, InputMode mode, WinHandle window) {
     const WinHandle noted = win_handle();
     win_activate(window);
     buffer[0] = '\0';

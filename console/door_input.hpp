@@ -8,7 +8,11 @@
 extern std::int32_t last_minute_tick;
 
 std::uint16_t door_poll_key();
-int door_input(char* buffer, std::uint16_t max_length, int mode, WinHandle window);
+// How door_input stores and echoes what is typed: as typed, upper or lower
+// case, proper case for the whole text, or stored as typed and echoed as '#'.
+enum class InputMode : int { as_typed = 0, upper = 1, lower = 2, proper = 3, hidden = 4 };
+
+int door_input(char* buffer, std::uint16_t max_length, InputMode mode, WinHandle window);
 std::uint16_t door_hotkey(std::uint16_t key);
 // One check of the idle-minute rule: a minute off when more than 60 seconds
 // have passed since last_minute_tick. Returns true when a minute was taken.

@@ -63,7 +63,7 @@ void prompt_show() {
 char prompt_read_key() {
     char key[2] = {};
     door_color(Colour::black, Background::black, Bold::off, Blink::off);
-    door_input(key, 1, 0, main_window);
+    door_input(key, 1, InputMode::as_typed, main_window);
     for (int row : {12, 13}) {
         door_goto(row, kPromptColumn);
         print(kPromptBlank);

@@ -21,7 +21,7 @@ protected:
 
     std::string input(std::uint16_t max_length, int mode = 0) {
         char buffer[64];
-        EXPECT_EQ(door_input(buffer, max_length, mode, main_window), 0);
+        EXPECT_EQ(door_input(buffer, max_length, InputMode{mode}, main_window), 0);
         return buffer;
     }
 };
@@ -113,7 +113,7 @@ TEST_F(InputTest, CallerIsPolledBeforeTheSysop) {
 TEST_F(InputTest, LostCarrierWhileWaitingEndsTheProgram) {
     line().drop_carrier_at(test::at_s(5));
     char buffer[2];
-    EXPECT_THROW(door_input(buffer, 1, 0, main_window), ProgramEnd);
+    EXPECT_THROW(door_input(buffer, 1, InputMode::as_typed, main_window), ProgramEnd);
 }
 
 TEST_F(InputTest, FirstPromptOfTheRunChargesAMinuteAtOnce) {
