@@ -1,7 +1,9 @@
+#include "console/chat.hpp"
+
 #include <cstddef>
 
 #include "console/caller_send.hpp"
-#include "console/door_input.hpp"
+#include "console/hotkey_hook.hpp"
 #include "console/door_output.hpp"
 #include "console/status_bar.hpp"
 #include "console/wait.hpp"
@@ -72,7 +74,7 @@ KeyCode poll_chat_key(Chat& chat, bool& took, bool& done) {
         const KeyCode key = key_wait();
         done = (key == pc_key::alt_c);
         chat.latest = Side::sysop;
-        return done ? 0 : door_hotkey(key);
+        return done ? 0 : hotkey_pass(key);
     }
     took = false;
     return 0;

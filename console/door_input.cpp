@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "console/caller_send.hpp"
+#include "console/hotkey_hook.hpp"
 #include "console/status_bar.hpp"
 #include "console/wait.hpp"
 #include "door/files/caller_info.hpp"
@@ -101,7 +102,7 @@ std::uint16_t door_poll_key() {
     if (port_carrier() && port_data_ready() && !local_mode)
         return static_cast<std::uint16_t>(port_receive() & 0xFF);
     if (key_ready())
-        return door_hotkey(key_wait());
+        return hotkey_pass(key_wait());
     if (!port_carrier() && !local_mode)
         carrier_lost();
     return 0;

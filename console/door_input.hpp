@@ -13,7 +13,6 @@ std::uint16_t door_poll_key();
 enum class InputMode : int { as_typed = 0, upper = 1, lower = 2, proper = 3, hidden = 4 };
 
 int door_input(char* buffer, std::uint16_t max_length, InputMode mode, WinHandle window);
-std::uint16_t door_hotkey(std::uint16_t key);
 // One check of the idle-minute rule: a minute off when more than 60 seconds
 // have passed since last_minute_tick. Returns true when a minute was taken.
 bool minute_due_charge();

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "console/caller_send.hpp"
-#include "console/door_input.hpp"
+#include "console/hotkey_hook.hpp"
 #include "console/status_bar.hpp"
 #include "door/files/caller_info.hpp"
 #include "console/caller_line.hpp"
@@ -49,7 +49,7 @@ std::optional<std::uint16_t> caller_abort_key(const char* abort_keys) {
 std::optional<std::uint16_t> local_abort_key(const char* abort_keys, WinHandle window) {
     if (!key_ready())
         return std::nullopt;
-    const std::uint16_t key = door_hotkey(key_wait());
+    const std::uint16_t key = hotkey_pass(key_wait());
     win_activate(window);
     if (abort_keys && is_abort_key(abort_keys, key))
         return key;

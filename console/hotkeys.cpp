@@ -1,4 +1,7 @@
-#include "console/door_input.hpp"
+#include "console/hotkeys.hpp"
+
+#include "console/chat.hpp"
+#include "console/hotkey_hook.hpp"
 #include "console/status_bar.hpp"
 #include "door/files/caller_info.hpp"
 #include "screen/key_codes.hpp"
@@ -38,4 +41,8 @@ std::uint16_t door_hotkey(std::uint16_t key) {
         return 0;
     }
     return key;
+}
+
+void hotkeys_install() {
+    hotkey_hook_install(door_hotkey);
 }

@@ -1,12 +1,13 @@
+#include "door/visit_end.hpp"
+
+#include <initializer_list>
+
 #include "console/caller_line.hpp"
 #include "console/door_output.hpp"
 #include "console/wait.hpp"
 #include "console/windows.hpp"
 #include "door/files/caller_info.hpp"
 #include "door/files/log.hpp"
-#include "door/menu.hpp"
-
-#include <initializer_list>
 #include "common/program_end.hpp"
 
 namespace {

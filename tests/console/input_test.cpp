@@ -4,6 +4,9 @@
 #include <string_view>
 
 #include "console/door_input.hpp"
+#include "console/chat.hpp"
+#include "console/hotkey_hook.hpp"
+#include "console/hotkeys.hpp"
 #include "console/status_bar.hpp"
 #include "common/program_end.hpp"
 #include "tests/console/console_test.hpp"
@@ -191,6 +194,14 @@ TEST_F(InputTest, AltCRunsTheChatInsideThePrompt) {
     line().type_at(test::at_s(2), "y");
     EXPECT_EQ(input(1), "y");
     EXPECT_EQ(repaints, 1);
+}
+
+// Before the start-up installs the hot keys, a local key is read as it is.
+TEST_F(InputTest, WithoutTheHotKeysInstalledALocalKeyIsOnlyAKey) {
+    hotkey_hook_install(nullptr);
+    keys().press(0x5300);  // Delete
+    EXPECT_EQ(door_poll_key(), 0x5300);
+    EXPECT_EQ(row(23), "");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "console/caller_line.hpp"
+#include "console/chat.hpp"
 #include "console/door_output.hpp"
 #include "console/status_bar.hpp"
 #include "common/program_end.hpp"
