@@ -14,8 +14,15 @@ FUZZ_SECONDS ?= 60
 
 all: build
 
+# The Debian packages of the target at hand: each target below names its
+# group, and what it builds on installs with that group.
+DEPS ?= build
+test: DEPS = test
+bench: DEPS = bench
+fuzz: DEPS = fuzz
+
 deps:
-	scripts/install-deps.sh
+	scripts/install-deps.sh $(DEPS)
 
 configure: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(WERROR_FLAG) $(CMAKE_FLAGS)
