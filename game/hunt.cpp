@@ -1,5 +1,6 @@
 #include "game/hunt.hpp"
 
+#include <cassert>
 #include <cstdint>
 
 #include "console/door_input.hpp"
@@ -50,6 +51,7 @@ std::int32_t step_time = 0;
 bool hit_this_step[kAnimalCount] = {};
 
 int gun_column(int gun) {
+    assert(gun >= kFirstGun && gun < kFirstGun + kGunCount);
     return 10 * gun - 20;
 }
 
@@ -189,6 +191,7 @@ void hunt_step() {
 }
 
 void gun_fire(int gun) {
+    assert(gun >= kFirstGun && gun < kFirstGun + kGunCount);
     Shot& shot = hunt_shots[gun - kFirstGun];
     if (shot.state != kIdle || !shot_pay())
         return;

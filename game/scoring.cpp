@@ -1,5 +1,6 @@
 #include "game/scoring.hpp"
 
+#include <cassert>
 #include <string>
 
 #include "console/door_input.hpp"
@@ -26,6 +27,7 @@ bool shot_pay() {
 // Left to right, gun 4 is nearest the animal's start and pays gun_values[0];
 // right to left the table runs the other way.
 std::int16_t hit_award(int gun, int direction) {
+    assert(gun >= 4 && gun <= 8 && (direction == 1 || direction == -1));
     const int index = direction == 1 ? gun - 4 : 8 - gun;
     return game_settings.gun_values[index];
 }
