@@ -108,8 +108,6 @@ void new_line_then_type(Chat& chat, KeyCode key) {
     type_char(chat, key);
 }
 
-// A key whose character byte is 0 and that is no hot key (a function key)
-// types nothing.
 void act_on_key(Chat& chat, KeyCode key) {
     switch (key) {
     case 8: case 127: case pc_key::backspace:
@@ -132,6 +130,8 @@ void act_on_key(Chat& chat, KeyCode key) {
         new_line_then_type(chat, key);
         return;
     default:
+        // A key whose character byte is 0 and that is no hot key (a function
+        // key) types nothing.
         if ((key & 0xFF) != 0)
             type_char(chat, key);
     }

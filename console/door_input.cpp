@@ -108,8 +108,6 @@ std::uint16_t door_poll_key() {
     return 0;
 }
 
-// A local key whose character byte is 0 and that is no hot key (a function
-// key) is ignored, so the text stays within max_length and zero-terminated.
 int door_input(char* buffer, std::uint16_t max_length, InputMode mode, WinHandle window) {
     const WinHandle noted = win_handle();
     win_activate(window);
@@ -118,6 +116,9 @@ int door_input(char* buffer, std::uint16_t max_length, InputMode mode, WinHandle
     win_get_cursor(&in.row, &in.col);
     while (in.length < max_length) {
         const std::uint16_t key = wait_for_key();
+        // A local key whose character byte is 0 and that is no hot key (a
+        // function key) is ignored, so the text stays within max_length and
+        // zero-terminated.
         if ((key & 0xFF) == 0)
             continue;
         if (!take_key(in, key, mode))

@@ -130,7 +130,7 @@ void end_sequence(AnsiRenderer& r) {
 }
 
 // One byte of the file to the caller as it stands, and through the renderer
-// onto the local window. Without ANSI the sequences are withheld.
+// onto the local window.
 void render_byte(AnsiRenderer& r, int b) {
     if (b == kEsc)
         r.in_sequence = true;
@@ -147,6 +147,7 @@ void render_byte(AnsiRenderer& r, int b) {
         send_if_remote('\r');
         win_printf("\r");
     }
+    // Without ANSI the sequences are withheld from the caller.
     if (!(r.in_sequence && caller_info.ansi_off))
         send_if_remote(static_cast<std::uint8_t>(b));
     if (!r.in_sequence)

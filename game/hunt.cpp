@@ -61,11 +61,11 @@ bool walking(const Animal& animal) {
 
 
 // The whole sprite, blank cells included: the start of a hunt and the blanking.
-// The blanking of a step leaves out the animals hit in it, or their hit mark
-// would be wiped as soon as it was drawn; the next step blanks it.
-void animals_draw(int visible, bool keep_fresh_hits = false) {
+void animals_draw(bool visible, bool keep_fresh_hits = false) {
     for (int i = 0; i < kAnimalCount; ++i) {
         const Animal& animal = hunt_animals[i];
+        // The blanking of a step leaves out the animals hit in it, or their
+        // hit mark would be wiped as soon as it was drawn; the next step blanks it.
         if (animal.direction == 0 || (keep_fresh_hits && hit_this_step[i]))
             continue;
         if (visible)
@@ -114,7 +114,7 @@ void hunt_setup() {
     for (int i = 0; i < animals_left; ++i)
         hunt_animals[i] = animal_draw_new();
     status_bar_show(StatusView::caller);
-    animals_draw(1);
+    animals_draw(true);
 }
 
 
@@ -184,7 +184,7 @@ void hunt_step() {
     for (int i = 0; i < kGunCount; ++i)
         if (hunt_shots[i].state == kFlying)
             shot_move(kFirstGun + i, hunt_shots[i]);
-    animals_draw(0, true);
+    animals_draw(false, true);
     for (Animal& animal : hunt_animals)
         if (walking(animal))
             animal_move(animal);
@@ -200,12 +200,13 @@ void gun_fire(int gun) {
     shot.state = kFlying;
 }
 
-// One pass over the keyboards; false when it found no key. An F is looked
-// at only after the next step, and skips this pass's minute charge.
+// One pass over the keyboards; false when it found no key.
 bool poll_pass() {
     const std::uint16_t key = door_poll_key();
     carrier_check();
     const char c = static_cast<char>(key & 0xFF);
+    // An F is looked at only after the next step, and skips this pass's
+    // minute charge.
     if (c == 'F' || c == 'f') {
         forfeit = true;
         return true;
@@ -230,7 +231,7 @@ void hunt_play() {
 }
 
 void hunt_end() {
-    animals_draw(0);
+    animals_draw(false);
     for (const Shot& shot : hunt_shots)
         if (shot.state == kFlying)
             shot_erase(shot);
