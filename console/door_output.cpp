@@ -102,15 +102,14 @@ void send_sequence(const char* sequence) {
 
 void door_color(Colour colour, Background background, Bold bold, Blink blink) {
     if (caller_info.ansi_off) {
-        win_set_attr(7);
+        win_set_attr(text_attr(Colour::white, Background::black, Bold::off));
         return;
     }
     char sequence[32];
     std::snprintf(sequence, sizeof sequence, "\x1b[0;%s%s%d;%dm", bold == Bold::on ? "1;" : "",
                   blink == Blink::on ? "5;" : "", foreground_code(colour), background_code(background));
     send_sequence(sequence);
-    win_set_attr(static_cast<TextAttr>((static_cast<int>(colour) + (bold == Bold::on ? 8 : 0)) |
-                                       static_cast<int>(background) | (blink == Blink::on ? 128 : 0)));
+    win_set_attr(text_attr(colour, background, bold, blink));
 }
 
 // The sequence is echoed into a scratch window that is closed at once, so

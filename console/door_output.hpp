@@ -6,10 +6,6 @@
 #include "screen/colours.hpp"
 #include "screen/screen.hpp"
 
-// The bright variant of a colour, and blinking text.
-enum class Bold : bool { off, on };
-enum class Blink : bool { off, on };
-
 // Sends text to the caller and echoes it in window, watching the carrier and
 // the keyboards; 0 when all of it went out (or window is none), else the
 // abort key that stopped it.

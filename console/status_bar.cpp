@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr TextAttr kStatusAttr = 0x4F;
-
 void show_key_help() {
     win_print_centered(0, kStatusAttr,
                        "<INS>=User Stats - <DEL>=Program Info - <HOME>=Help Screen - <ALT-C>=Chat Mode");

@@ -59,12 +59,12 @@ void closing_notice_show() {
     win_close();
     win_activate(main_window);
     win_clear(win_base_attr());
-    win_set_attr(12);
+    win_set_attr(text_attr(Colour::red, Background::black, Bold::on));
     win_printf("Brakmor v1.0 has ended and handed the caller back to the board.\n");
     win_printf("The caller's minutes went to Corvale.Tym, the visit to Brakmor.Log.\n");
     win_printf("For help with this door, read the brakmor(6) manual page and the\n");
     win_printf("README that came with it; report faults to whoever supplied your copy.\n");
-    win_set_attr(10);
+    win_set_attr(text_attr(Colour::green, Background::black, Bold::on));
     win_printf("The latest version of Brakmor is to be had where this one came from;\n");
     win_printf("build it with make run, check it with make test.\n");
 }

@@ -15,6 +15,18 @@ enum class Background : std::uint8_t {
     red = 0x40, magenta = 0x50, brown = 0x60, white = 0x70,
 };
 
+// The bright variant of a colour, and blinking text.
+enum class Bold : bool { off, on };
+enum class Blink : bool { off, on };
+
+// The PC attribute of text in colour (bright when bold) on background. The
+// parts are added as they stand, so numbers outside the eight pass through.
+constexpr TextAttr text_attr(Colour colour, Background background, Bold bold,
+                             Blink blink = Blink::off) {
+    return static_cast<TextAttr>((static_cast<int>(colour) + (bold == Bold::on ? 8 : 0)) |
+                                 static_cast<int>(background) | (blink == Blink::on ? 128 : 0));
+}
+
 namespace colour {
 
 constexpr int kCount = 8;

@@ -32,6 +32,9 @@ void screen_init();
 // Blank the whole screen in the attribute under the cursor, cursor top left.
 void screen_clear();
 
+// The border style of a window without a frame.
+constexpr int kNoFrame = 5;
+
 // Opens a window over the screen rectangle, framed in border style 0-4 or
 // unframed (5), saving what lies beneath; it becomes active with its inside
 // blank. Returns its handle, or 0 for a bad style or too small a rectangle.
