@@ -84,6 +84,18 @@ INSTANTIATE_TEST_SUITE_P(Colours, DoorColorTest, ::testing::Values(
     ColourCase{"UnknownBackground", Colour::brown, Background{24}, Bold::off, Blink::off, "\x1b[0;33;40m", 6 | 24}),
     kCaseName);
 
+// Each PC colour goes out as its ANSI code, as text and as background.
+TEST_F(OutputTest, EveryColourHasItsAnsiCodes) {
+    constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    for (int pc = 0; pc < 8; ++pc) {
+        line().sent.clear();
+        door_color(Colour{static_cast<std::uint8_t>(pc)}, Background{static_cast<std::uint8_t>((7 - pc) * 16)},
+                   Bold::off, Blink::off);
+        EXPECT_EQ(sent(), "\x1b[0;" + std::to_string(30 + kAnsiOfPc[pc]) + ";" +
+                              std::to_string(40 + kAnsiOfPc[7 - pc]) + "m") << "PC colour " << pc;
+    }
+}
+
 TEST_F(OutputTest, ColourWithoutAnsiSendsNothingAndSetsWhite) {
     caller_info.ansi_off = 1;
     door_color(Colour::green, Background::black, Bold::on, Blink::off);
