@@ -16,12 +16,15 @@ class TempFile {
 public:
     using NameSource = std::function<std::string()>;
 
+    // Creates a fresh file under the first free name next_name gives.
     explicit TempFile(const NameSource& next_name = temp_name_random);
     ~TempFile();
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
 
+    // True when a file was created; false when every name tried was taken.
     bool created() const { return created_; }
+    // The name of the file, relative to the current directory.
     const std::string& path() const { return path_; }
     // Writes the bytes and closes the file; a short write is not noticed.
     void write_and_close(std::string_view bytes);
