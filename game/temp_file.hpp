@@ -24,7 +24,7 @@ public:
 
     // True when a file was created; false when every name tried was taken.
     bool created() const { return created_; }
-    // The name of the file, relative to the current directory.
+    // The name the file was created under, or the last one tried.
     const std::string& path() const { return path_; }
     // Writes the bytes and closes the file; a short write is not noticed.
     void write_and_close(std::string_view bytes);
