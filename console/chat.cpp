@@ -56,9 +56,9 @@ int cursor_column() {
 }
 
 void erase_one_back() {
-    send_if_remote(8);
+    send_if_remote('\b');
     send_if_remote(' ');
-    send_if_remote(8);
+    send_if_remote('\b');
     win_printf("\b \b");
 }
 
@@ -110,23 +110,23 @@ void new_line_then_type(Chat& chat, KeyCode key) {
 
 void act_on_key(Chat& chat, KeyCode key) {
     switch (key) {
-    case 8: case 127: case pc_key::backspace:
+    case '\b': case '\x7f': case pc_key::backspace:
         if (cursor_column() != 0)
             erase_one_back();
         return;
-    case 9:
+    case '\t':
         win_printf(" ");
         send_if_remote(' ');
         chat.clear();
         return;
-    case 13:
+    case '\r':
         win_printf("\n");
         send_if_remote('\n');
         chat.clear();
         send_if_remote('\r');
-        win_printf("%c", 13);
+        win_printf("\r");
         return;
-    case 10: case 11: case pc_key::ctrl_enter: case pc_key::enter:
+    case '\n': case '\v': case pc_key::ctrl_enter: case pc_key::enter:
         new_line_then_type(chat, key);
         return;
     default:

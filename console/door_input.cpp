@@ -56,7 +56,7 @@ void erase_last(InputState& in) {
     --in.col;
     win_goto(in.row, in.col);
     win_printf(" ");
-    send_if_carrier(8);
+    send_if_carrier('\b');
 }
 
 void echo_char(InputState& in, std::uint16_t key, InputMode mode) {
@@ -74,11 +74,11 @@ bool take_key(InputState& in, std::uint16_t key, InputMode mode) {
     in.text[in.length + 1] = '\0';
     apply_mode(in.text, in.length, mode);
     const char stored = in.text[in.length];
-    if (stored == '\r' || stored == 8 || stored == 127)
+    if (stored == '\r' || stored == '\b' || stored == '\x7f')
         in.text[in.length] = '\0';
     if (stored == '\r')
         return false;
-    if (stored == 8 || stored == 127)
+    if (stored == '\b' || stored == '\x7f')
         erase_last(in);
     else
         echo_char(in, key, mode);
