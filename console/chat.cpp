@@ -20,6 +20,7 @@ bool chat_leave = false;  // an Alt-C read by the chat's own output
 
 constexpr int kLastColumn = 78;  // a cursor past it wraps the line
 constexpr std::size_t kWordMax = 79;
+constexpr KeyCode kCallersBell = 7;  // a BEL byte from the line
 
 enum class Side { caller, sysop };
 
@@ -128,6 +129,13 @@ void act_on_key(Chat& chat, KeyCode key) {
         return;
     case '\n': case '\v': case pc_key::ctrl_enter: case pc_key::enter:
         new_line_then_type(chat, key);
+        return;
+    case kCallersBell:
+        if (chat.latest == Side::caller) {
+            send_if_remote(kCallersBell);  // the caller's own terminal rings, not the sysop's
+            return;
+        }
+        type_char(chat, key);
         return;
     default:
         // A key whose character byte is 0 and that is no hot key (a function

@@ -16,6 +16,7 @@
 #include "door/files/log.hpp"
 #include "door/menu.hpp"
 #include "door/visit_end.hpp"
+#include "common/file_ops.hpp"
 #include "common/program_end.hpp"
 #include "game/welcome.hpp"
 #include "screen/screen_model.hpp"
@@ -37,7 +38,7 @@ constexpr const char* kNoWindows = "\n\n\bAww... You can't use the cool windows!
 // is drawn on the program's own terminal from here on.
 void line_open_for_visit() {
     if (!caller_line_open(caller_info.com_port, caller_info.baud_rate))
-        program_end(1, kNoDriver);
+        program_end(1, kNoDriver + caller_line_open_advice());
     if (!caller_line_owns_standard_io())
         screen::terminal_open_default();
 }
@@ -70,6 +71,7 @@ void clear_both_screens() {
 }
 
 void start_up(int argc, char** argv) {
+    file_ops::file_size_signal_ignore();
     hotkeys_install();
     screen_init();
     if (argc != 2)
