@@ -21,13 +21,14 @@ void show_program_info() {
     win_printf("%s", "Copyright the Zentholm Software Development Group. All rights reserved.");
 }
 
-// Long names and a fast line can make the first line longer than the bar:
-// it is cut at the edge, so that it never pushes the second line off.
+// The caller's name, place, speed and port; graphics, level and minutes.
 void show_caller() {
     char first[128];
     std::snprintf(first, sizeof first, "'%.25s' from '%.25s' on at %dbps - COM%d",
                   caller_info.name, caller_info.location,
                   static_cast<int>(caller_info.baud_rate), port_index + 1);
+    // Long names and a fast line can make the first line longer than the bar:
+    // it is cut at the edge, so that it never pushes the second line off.
     win_printf("%.80s", first);
     win_goto(1, 0);
     win_printf("Graphics: %s  SecLvl = %d  TimeLeft = %ld", caller_info.ansi_off ? "Off" : "On",

@@ -49,9 +49,10 @@ bool too_little_time() {
     return true;
 }
 
-// The first row moves before its colour; the second keeps the colour it has.
+// The prompt's two rows, piece by piece.
 void prompt_show() {
     for (const PromptPiece& piece : kPrompt) {
+        // The first row moves before its colour; the second keeps the colour it has.
         if (piece.row != 0)
             door_goto(piece.row, kPromptColumn);
         if (piece.row != 13)
