@@ -15,10 +15,14 @@ public:
     virtual std::int64_t monotonic_ms() = 0;  // milliseconds of CLOCK_MONOTONIC
 };
 
-std::int32_t clock_seconds();  // the door's `time`, on the wall clock
-std::int64_t clock_ms();       // the wall clock in milliseconds
+// The whole seconds since the epoch on the wall clock, as the door's `time`
+// gives them: the log's date and the hunt's seed.
+std::int32_t clock_seconds();
+// The wall clock's milliseconds since the epoch.
+std::int64_t clock_ms();
 // Whole seconds of the monotonic clock, the time base of steps and minutes.
 std::int32_t monotonic_seconds();
-// The monotonic clock in milliseconds.
+// The monotonic clock in milliseconds, for the wait's deadlines.
 std::int64_t monotonic_ms();
-void clock_install(Clock* clock);  // nullptr: the system's clocks
+// Makes clock the one every reading comes from; nullptr: the system's clocks.
+void clock_install(Clock* clock);

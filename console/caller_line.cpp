@@ -1,6 +1,8 @@
 #include "console/caller_line.hpp"
 
 #include "console/door_input.hpp"
+#include "console/chat.hpp"
+#include "console/hotkey_hook.hpp"
 #include "console/status_bar.hpp"
 #include "console/windows.hpp"
 #include "line/line_driver.hpp"
@@ -69,4 +71,5 @@ void console_reset() {
     main_window = 0;
     status_window = 0;
     chat_set_repaint(nullptr);
+    hotkey_hook_install(nullptr);
 }

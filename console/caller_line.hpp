@@ -34,5 +34,6 @@ bool carrier_check();
 bool caller_byte_ready();
 
 // Puts the console's program-wide state (local_mode, the minute tick, the
-// window handles, the chat's repaint) back as at program start.
+// window handles, the chat's repaint, the hot-key hook) back as at program
+// start.
 void console_reset();

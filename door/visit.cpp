@@ -5,7 +5,9 @@
 
 #include "console/caller_line.hpp"
 #include "console/caller_send.hpp"
+#include "console/chat.hpp"
 #include "console/door_output.hpp"
+#include "console/hotkeys.hpp"
 #include "console/status_bar.hpp"
 #include "console/windows.hpp"
 #include "door/files/caller_info.hpp"
@@ -13,6 +15,7 @@
 #include "door/files/drop_file.hpp"
 #include "door/files/log.hpp"
 #include "door/menu.hpp"
+#include "door/visit_end.hpp"
 #include "common/file_ops.hpp"
 #include "common/program_end.hpp"
 #include "game/welcome.hpp"
@@ -67,6 +70,7 @@ void clear_both_screens() {
 
 void start_up(int argc, char** argv) {
     file_ops::file_size_signal_ignore();
+    hotkeys_install();
     screen_init();
     if (argc != 2)
         program_end(1, kUsage);
@@ -75,7 +79,7 @@ void start_up(int argc, char** argv) {
     screen_clear();
     turn_away_without_ansi();
     open_windows();
-    status_bar_show(1);
+    status_bar_show(StatusView::caller);
     clear_both_screens();
     config_read();
     log_start();
