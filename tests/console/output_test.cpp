@@ -126,6 +126,53 @@ TEST_F(OutputTest, GotoBeyondTheWindowReachesTheCallerAndLeavesTheCursor) {
     EXPECT_EQ(cursor().col, 5);
 }
 
+// An escape sequence and its effect on the main window, which holds
+// "first" and "second" with the cursor at row 1, column 2.
+struct SequenceCase {
+    const char* name;
+    const char* sequence;
+    LocalEffect effect;
+    const char* row0;
+    const char* row1;
+    int cursor_row, cursor_col;
+    friend void PrintTo(const SequenceCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class DoorSequenceTest : public ConsoleTest, public ::testing::WithParamInterface<SequenceCase> {};
+
+TEST_P(DoorSequenceTest, SendsTheBytesAndAppliesOnlyItsEffectLocally) {
+    const SequenceCase& c = GetParam();
+    door_print("first\nsecond", nullptr, main_window);
+    win_goto(1, 2);
+    line().sent.clear();
+    door_sequence(c.sequence, c.effect);
+    EXPECT_EQ(sent(), c.sequence);
+    EXPECT_EQ(row(0), c.row0);
+    EXPECT_EQ(row(1), c.row1);
+    EXPECT_EQ(cursor().row, c.cursor_row);
+    EXPECT_EQ(cursor().col, c.cursor_col);
+    EXPECT_EQ(win_handle(), main_window);
+}
+
+INSTANTIATE_TEST_SUITE_P(Effects, DoorSequenceTest, ::testing::Values(
+    SequenceCase{"NoEffect", "\x1b[5n", {LocalEffect::none}, "first", "second", 1, 2},
+    SequenceCase{"CursorTo", "\x1b[4;5H", {LocalEffect::cursor_to, 3, 4}, "first", "second", 3, 4},
+    SequenceCase{"ClearWindow", "\x1b[2J", {LocalEffect::clear_window}, "", "", 0, 0},
+    SequenceCase{"ClearToLineEnd", "\x1b[K", {LocalEffect::clear_to_line_end}, "first", "se", 1, 2}),
+    kCaseName);
+
+TEST_F(OutputTest, ASequenceKeepsTheCarrierRuleAndTheHotKeys) {
+    caller_info.minutes_left = 10;
+    keys().press(0x4800);  // Up arrow
+    door_sequence("\x1b[K", {LocalEffect::clear_to_line_end});
+    EXPECT_EQ(caller_info.minutes_left, 11);
+    EXPECT_EQ(win_handle(), main_window);
+    line().sent.clear();
+    line().set_carrier(false);
+    EXPECT_THROW(door_sequence("\x1b[2J", {LocalEffect::clear_window}), ProgramEnd);
+    EXPECT_EQ(sent(), "");
+}
+
 // A key that comes during door_print("abc", "xy", ...), and what it does.
 struct AbortCase {
     const char* name;
