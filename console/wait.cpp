@@ -51,7 +51,12 @@ void flush_both_screens() {
 
 // A hang-up or time-out signal ends a local run too, as a dropped line: no
 // carrier test notices it there, and its pipe would keep the wait awake.
+// A resize is drawn in this pass's flush.
 void door_wait() {
+    if (line::line_take_resize())
+        screen::screen_resized();
+    if (line::line_interrupted())
+        throw SysopInterrupt{};
     if (line::line_hung_up())
         carrier_lost();
     flush_both_screens();

@@ -14,6 +14,10 @@ public:
     virtual void pause_ms(int ms) = 0;
 };
 
+// Thrown by the wait when the sysop interrupts a local run (SIGINT): the
+// visit then ends as if the caller had quit.
+struct SysopInterrupt {};
+
 void door_wait();
 void door_pause_ms(int ms);
 void wait_install(Waiter* waiter);  // nullptr: poll(2) on the line and keyboard

@@ -6,6 +6,7 @@
 #include "console/caller_send.hpp"
 #include "console/door_output.hpp"
 #include "console/status_bar.hpp"
+#include "console/wait.hpp"
 #include "console/windows.hpp"
 #include "door/caller_info.hpp"
 #include "door/config.hpp"
@@ -110,21 +111,37 @@ struct TerminalsRestored {
     }
 };
 
-}  // namespace
-
-int visit_main(int argc, char** argv) {
-    ProgramEnd end{0, {}};
-    {
-        TerminalsRestored restored;
+// The visit, ended by program_end; a sysop's interrupt in a local run
+// ends it as a quit from the menu would.
+ProgramEnd visit_run(int argc, char** argv) {
+    try {
         try {
             start_up(argc, argv);
             menu_run();
-            visit_end();
-        } catch (const ProgramEnd& caught) {
-            end = caught;
+        } catch (const SysopInterrupt&) {
         }
+        visit_end();
+    } catch (const ProgramEnd& caught) {
+        return caught;
     }
-    std::fputs(end.message.c_str(), stdout);
-    std::fflush(stdout);
+    return {0, {}};
+}
+
+}  // namespace
+
+// The closing message goes to the sysop's terminal when it has one, within
+// the way out's time there, and to standard output otherwise.
+int visit_main(int argc, char** argv) {
+    ProgramEnd end{0, {}};
+    bool shown = false;
+    {
+        TerminalsRestored restored;
+        end = visit_run(argc, argv);
+        shown = screen::screen_close(end.message);
+    }
+    if (!shown) {
+        std::fputs(end.message.c_str(), stdout);
+        std::fflush(stdout);
+    }
     return end.code;
 }

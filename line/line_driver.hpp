@@ -43,10 +43,16 @@ void line_set_opener(LineOpener opener);  // nullptr: line_open
 // Closes the line and gives back what was borrowed (a terminal's settings).
 void line_shutdown();
 
-// A hang-up by signal (SIGHUP, SIGTERM) is noticed through this: the
-// descriptor becomes readable, and line_hung_up() says 1.
+// Signals are noticed through one pipe: its descriptor becomes readable.
+// SIGHUP, SIGTERM, SIGQUIT, SIGUSR1, SIGUSR2 and SIGALRM are a hang-up, and
+// so is SIGINT except in a local run, where it asks for a normal end.
+// SIGWINCH says that the sysop's terminal changed its size.
 void line_signals_install();
 int line_signal_fd();
 bool line_hung_up();
+// SIGINT came during a local run.
+bool line_interrupted();
+// Empties the pipe; true when SIGWINCH came since the last call.
+bool line_take_resize();
 
 }  // namespace line
