@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libncurses-dev libtelnet-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
-  telnet socat groff-base man-db
+  telnet socat tmux groff-base man-db
   strace
   clang libclang-rt-14-dev
 )
