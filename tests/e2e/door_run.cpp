@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 
@@ -152,6 +153,8 @@ testing::AssertionResult DoorRun::start() {
                 env, node_.node().string(), terminal,
                 (node_.root() / "stderr.txt").string(), door_end_.get()};
     door_pid_ = launch(door);
+    if (setup_.keep_door_end && door_end_)
+        door_end_copy_ = UniqueFd(fcntl(door_end_.get(), F_DUPFD_CLOEXEC, 0));
     door_end_.reset();
     if (door_pid_ < 0)
         return testing::AssertionFailure() << "cannot fork";
@@ -231,7 +234,7 @@ void DoorRun::pump() {
 
 void DoorRun::pump_once(int timeout_ms) {
     pollfd fds[4] = {{wake_read_.get(), POLLIN, 0},
-                     {sysop_pty_->master.get(), POLLIN, 0},
+                     {sysop_reading_ ? sysop_pty_->master.get() : -1, POLLIN, 0},
                      {caller_fd_.get(), POLLIN, 0},
                      {listener_.get(), POLLIN, 0}};
     poll(fds, 4, timeout_ms);
@@ -313,7 +316,8 @@ void DoorRun::do_hang_up() {
 // The program has ended: take what it wrote last, then say so.
 void DoorRun::finish(int status) {
     for (int rounds = 0; rounds < 20; ++rounds) {
-        pollfd fds[2] = {{sysop_pty_->master.get(), POLLIN, 0}, {caller_fd_.get(), POLLIN, 0}};
+        pollfd fds[2] = {{sysop_reading_ ? sysop_pty_->master.get() : -1, POLLIN, 0},
+                         {caller_fd_.get(), POLLIN, 0}};
         if (poll(fds, 2, kDrainQuietMs) <= 0)
             break;
         if (fds[0].revents)
@@ -435,6 +439,20 @@ testing::AssertionResult DoorRun::exits_with(int code, Duration timeout) {
     if (WIFEXITED(*exit_status_) && WEXITSTATUS(*exit_status_) == code)
         return testing::AssertionSuccess();
     return testing::AssertionFailure() << "expected exit code " << code << "\n" << report_locked();
+}
+
+void DoorRun::set_sysop_reading(bool reading) {
+    sysop_reading_ = reading;
+    write_all(wake_write_.get(), "r");
+}
+
+int DoorRun::sysop_unread() const {
+    int count = 0;
+    return sysop_pty_ && ioctl(sysop_pty_->master.get(), FIONREAD, &count) == 0 ? count : -1;
+}
+
+int DoorRun::door_end_flags() const {
+    return door_end_copy_ ? fcntl(door_end_copy_.get(), F_GETFL) : -1;
 }
 
 std::optional<int> DoorRun::exit_code() const {

@@ -8,6 +8,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -54,6 +55,9 @@ struct DoorSetup {
     std::optional<std::string> com1;               // replaces what the line gives BRAKMOR_COM1
     std::optional<std::vector<std::string>> args;  // nullopt: the node directory
     std::string program = BRAKMOR_PATH;
+    // On a socket line the harness keeps a copy of the door's end, whose
+    // file status flags it shares, to look at them after the door has ended.
+    bool keep_door_end = false;
 };
 
 class DoorRun {
@@ -96,6 +100,14 @@ public:
     // for them to agree and reports the cells that still differ.
     testing::AssertionResult main_window_matches(Duration timeout = Duration{2000});
 
+    // The sysop's terminal stops being read (a frozen window) or is read
+    // again; what the door wrote meanwhile waits in the terminal.
+    void set_sysop_reading(bool reading);
+    // Bytes the door wrote to the sysop's terminal that are not read yet.
+    int sysop_unread() const;
+    // File status flags of the door's end of a socket line (keep_door_end).
+    int door_end_flags() const;
+
     // Hangs up the caller's line: the caller's end is closed.
     void hang_up();
     testing::AssertionResult exits_with(int code, Duration timeout = kWait);
@@ -132,6 +144,7 @@ private:
     std::optional<Pty> caller_pty_;  // the caller's line, or the telnet client's terminal
     UniqueFd caller_fd_;             // where the caller's bytes come and go
     UniqueFd door_end_;              // the socket the door inherits
+    UniqueFd door_end_copy_;         // kept with keep_door_end
     UniqueFd listener_;
     std::string com1_;
     std::unique_ptr<TelnetPeer> telnet_;
@@ -151,6 +164,7 @@ private:
     std::unique_ptr<TerminalScreen> sysop_;
     std::optional<int> exit_status_;
     bool stop_ = false;
+    std::atomic<bool> sysop_reading_{true};
     bool hang_up_requested_ = false;
     bool hung_up_ = false;
 };

@@ -1,0 +1,122 @@
+// A sysop's terminal that stops reading (a frozen window, an ssh session
+// whose network died): the caller's visit plays on, a hang-up or a board's
+// signal still ends it in time, and once the terminal reads again it shows
+// the current screen.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <string>
+
+#include "tests/e2e/door_run.hpp"
+#include "tests/e2e/visit_checks.hpp"
+#include "tests/reliability/door_process.hpp"
+#include "tests/reliability/visit_end_checks.hpp"
+
+namespace e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kEndTime = 1000ms;
+
+bool hunting(const TerminalScreen& caller, const TerminalScreen&) {
+    return !caller.shows(kPrompt) && (caller.shows("__O") || caller.shows("O__"));
+}
+
+// From the menu, a summary or a hunt: keys until a hunt is on.
+testing::AssertionResult into_a_hunt(DoorRun& run) {
+    for (int tries = 0; tries < 5; ++tries) {
+        if (run.with_screens(hunting))
+            return testing::AssertionSuccess();
+        run.caller_type("x");
+        run.wait_until("a hunt on the caller's screen", hunting, 2000ms);
+    }
+    return run.wait_until("a hunt on the caller's screen", hunting, 0ms);
+}
+
+// The door has filled the unread terminal: what waits there grows no more
+// over a second of a hunt, which redraws the console every step.
+testing::AssertionResult console_full(DoorRun& run) {
+    int before = run.sysop_unread();
+    for (int tries = 0; tries < 20; ++tries) {
+        run.pause(1000ms);
+        const int now = run.sysop_unread();
+        if (now > 0 && now == before)
+            return testing::AssertionSuccess();
+        before = now;
+    }
+    return testing::AssertionFailure() << "the sysop's terminal never filled: " << before << " bytes unread";
+}
+
+testing::AssertionResult stuck_in_a_hunt(DoorRun& run) {
+    if (auto prompt = at_first_prompt(run); !prompt)
+        return prompt;
+    run.set_sysop_reading(false);
+    if (auto hunt = into_a_hunt(run); !hunt)
+        return hunt;
+    return console_full(run);
+}
+
+// A minute with the console unread: the caller keeps playing (a key every
+// ten seconds, a new hunt whenever one has ended) and the caller's screen
+// changes in every ten seconds; read again, the console shows the caller's
+// screen; stuck again, a hang-up ends the visit within a second.
+TEST(StuckConsole, AMinuteUnreadThenReadAgainThenAHangUp) {
+    DoorRun run;
+    ASSERT_TRUE(stuck_in_a_hunt(run));
+    const auto caller_text = [&run] {
+        return run.with_screens([](const TerminalScreen& caller, const TerminalScreen&) { return caller.text(); });
+    };
+    int still = 0;
+    for (int slice = 0; slice < 6; ++slice) {
+        const std::string before = caller_text();
+        run.caller_type("x");
+        run.pause(10000ms);
+        still += caller_text() == before;
+    }
+    EXPECT_EQ(still, 0) << "the caller's screen stood still in " << still << " of six ten-second slices";
+    ASSERT_FALSE(run.exit_code().has_value()) << run.report();
+
+    run.set_sysop_reading(true);
+    EXPECT_TRUE(run.main_window_matches());
+
+    run.set_sysop_reading(false);
+    ASSERT_TRUE(into_a_hunt(run));
+    ASSERT_TRUE(console_full(run));
+    const auto hung_up_at = std::chrono::steady_clock::now();
+    run.hang_up();
+    ASSERT_TRUE(run.exits_with(2, kEndTime));
+    EXPECT_LT(std::chrono::steady_clock::now() - hung_up_at, kEndTime);
+    EXPECT_TRUE(same_termios(run.sysop_termios(), run.sysop_termios_at_start()));
+}
+
+struct StuckEnd {
+    const char* name;
+    int signal;
+};
+
+void PrintTo(const StuckEnd& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class StuckConsoleSignalTest : public testing::TestWithParam<StuckEnd> {};
+
+TEST_P(StuckConsoleSignalTest, EndsTheVisitWithinASecond) {
+    DoorRun run;
+    ASSERT_TRUE(stuck_in_a_hunt(run));
+    const auto pid = door_pid(run.node().node());
+    ASSERT_TRUE(pid);
+    ASSERT_EQ(kill(*pid, GetParam().signal), 0);
+    ASSERT_TRUE(run.exits_with(2, kEndTime));
+    EXPECT_TRUE(same_termios(run.sysop_termios(), run.sysop_termios_at_start()));
+    EXPECT_FALSE(run.node().read("Corvale.Tym").has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Door, StuckConsoleSignalTest,
+                         testing::Values(StuckEnd{"sigterm", SIGTERM}, StuckEnd{"sighup", SIGHUP}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace e2e
