@@ -3,20 +3,19 @@
 #include <cstdio>
 #include <string>
 
+#include "console/caller_line.hpp"
 #include "console/caller_send.hpp"
 #include "console/door_output.hpp"
 #include "console/status_bar.hpp"
 #include "console/wait.hpp"
 #include "console/windows.hpp"
-#include "door/caller_info.hpp"
-#include "door/config.hpp"
-#include "door/drop_file.hpp"
-#include "door/log.hpp"
+#include "door/files/caller_info.hpp"
+#include "door/files/config.hpp"
+#include "door/files/drop_file.hpp"
+#include "door/files/log.hpp"
 #include "door/menu.hpp"
-#include "door/program_end.hpp"
+#include "common/program_end.hpp"
 #include "game/welcome.hpp"
-#include "line/line_driver.hpp"
-#include "line/port.hpp"
 #include "screen/screen_model.hpp"
 
 namespace {
@@ -35,18 +34,9 @@ constexpr const char* kNoWindows = "\n\n\bAww... You can't use the cool windows!
 // input and output keeps the sysop's console headless; otherwise the console
 // is drawn on the program's own terminal from here on.
 void line_open_for_visit() {
-    line::line_signals_install();
-    port_index = caller_info.port_index;
-    local_mode = 0;
-    if (caller_info.port_index != 0) {
-        if (port_init(static_cast<std::int16_t>(caller_info.port_index - 1)) != 0)
-            program_end(1, kNoDriver);
-        port_set_baud(caller_info.baud_rate);
-    } else {
-        local_mode = 1;
-    }
-    const line::LineDriver* driver = line::line_driver();
-    if (!driver || !driver->owns_standard_io())
+    if (!caller_line_open(caller_info.com_port, caller_info.baud_rate))
+        program_end(1, kNoDriver);
+    if (!caller_line_owns_standard_io())
         screen::terminal_open_default();
 }
 
@@ -54,7 +44,7 @@ void line_open_for_visit() {
 void send_to_caller(const char* text) {
     for (const char* c = text; *c; ++c)
         send_text_char(*c);
-    port_drain_output();
+    caller_line_drain();
 }
 
 void turn_away_without_ansi() {
@@ -65,11 +55,7 @@ void turn_away_without_ansi() {
 }
 
 void open_windows() {
-    main_window = win_open(0, 0, 22, 79, 5, 7, 7);
-    if (main_window == 0)
-        program_end(1, kNoWindows);
-    status_window = win_open(23, 0, 24, 79, 5, 0x4F, 0x4F);
-    if (status_window == 0)
+    if (!door_windows_open())
         program_end(1, kNoWindows);
 }
 
@@ -107,7 +93,7 @@ struct TerminalsRestored {
     ~TerminalsRestored() {
         screen::screen_flush();
         screen::screen_shutdown();
-        line::line_shutdown();
+        caller_line_close();
     }
 };
 

@@ -12,7 +12,7 @@
 #include <chrono>
 
 #include "line/port.hpp"
-#include "screen/crash_restore.hpp"
+#include "common/crash_restore.hpp"
 
 namespace line {
 namespace {
@@ -29,7 +29,7 @@ constexpr std::int64_t kStatusFreshUs = 1000;
 void make_nonblocking(int fd, int flags) {
     if (flags < 0)
         return;
-    screen::crash_restore_flags(fd, flags);
+    crash_restore_flags(fd, flags);
     ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
 }
 
@@ -72,8 +72,8 @@ FdLine::~FdLine() {
 
 void FdLine::restore_and_close() {
     terminal_.restore();
-    screen::crash_restore_forget(out_fd_);
-    screen::crash_restore_forget(in_fd_);
+    crash_restore_forget(out_fd_);
+    crash_restore_forget(in_fd_);
     if (owned_) {
         ::close(in_fd_);
         if (out_fd_ != in_fd_)

@@ -42,15 +42,19 @@ LineDriver* line_driver();
 void line_set_opener(LineOpener opener);  // nullptr: line_open
 // Closes the line and gives back what was borrowed (a terminal's settings).
 void line_shutdown();
+// Puts the line layer's program-wide state (port_index, the installed driver,
+// the opener) back as at program start.
+void line_reset();
 
 // Signals are noticed through one pipe: its descriptor becomes readable.
-// SIGHUP, SIGTERM, SIGQUIT, SIGUSR1, SIGUSR2 and SIGALRM are a hang-up, and
-// so is SIGINT except in a local run, where it asks for a normal end.
-// SIGWINCH says that the sysop's terminal changed its size.
+// SIGHUP, SIGTERM, SIGQUIT, SIGUSR1, SIGUSR2 and SIGALRM are a hang-up;
+// SIGINT is an interrupt, which the console takes for a hang-up or, in a
+// local run, for a normal end. SIGWINCH says that the sysop's terminal
+// changed its size.
 void line_signals_install();
 int line_signal_fd();
 bool line_hung_up();
-// SIGINT came during a local run.
+// SIGINT came.
 bool line_interrupted();
 // Empties the pipe; true when SIGWINCH came since the last call.
 bool line_take_resize();

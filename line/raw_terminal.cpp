@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "screen/crash_restore.hpp"
+#include "common/crash_restore.hpp"
 
 namespace line {
 
@@ -19,18 +19,18 @@ RawTerminal::RawTerminal(int fd) {
         return;
     termios raw = saved_;
     make_raw_8n1(raw);
-    screen::crash_restore_terminal(fd, saved_);
+    crash_restore_terminal(fd, saved_);
     if (::tcsetattr(fd, TCSANOW, &raw) == 0)
         fd_ = fd;
     else
-        screen::crash_restore_forget(fd);
+        crash_restore_forget(fd);
 }
 
 void RawTerminal::restore() {
     if (fd_ < 0)
         return;
     ::tcsetattr(fd_, TCSANOW, &saved_);
-    screen::crash_restore_forget(fd_);
+    crash_restore_forget(fd_);
     fd_ = -1;
 }
 

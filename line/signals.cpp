@@ -5,8 +5,7 @@
 #include <atomic>
 
 #include "line/line_driver.hpp"
-#include "line/port.hpp"
-#include "screen/crash_restore.hpp"
+#include "common/crash_restore.hpp"
 
 namespace line {
 namespace {
@@ -60,7 +59,7 @@ void line_signals_install() {
     handle(SIGINT, on_interrupt_signal);
     handle(SIGWINCH, on_resize_signal);
     ::signal(SIGPIPE, SIG_IGN);
-    screen::crash_restore_install();
+    crash_restore_install();
 }
 
 int line_signal_fd() {
@@ -68,11 +67,11 @@ int line_signal_fd() {
 }
 
 bool line_hung_up() {
-    return hung_up || (interrupted && !local_mode);
+    return hung_up;
 }
 
 bool line_interrupted() {
-    return interrupted && local_mode;
+    return interrupted;
 }
 
 // The pipe is emptied here; a hang-up stays noticed through its flag.

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <cwchar>
 
-#include "screen/cp437.hpp"
+#include "common/cp437.hpp"
 
 namespace screen {
 namespace {

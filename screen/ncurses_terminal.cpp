@@ -26,7 +26,7 @@
 #include <optional>
 #include <string>
 
-#include "screen/crash_restore.hpp"
+#include "common/crash_restore.hpp"
 #include "screen/frame_render.hpp"
 #include "screen/frame_writer.hpp"
 #include "screen/key_decoder.hpp"
@@ -110,11 +110,14 @@ void NcursesTerminal::set_up_modes() {
         crash_restore_forget(STDIN_FILENO);
 }
 
-// The notice of a small terminal stands for its first five seconds.
+// The notice of a small terminal stands for the first five seconds the
+// terminal is small, and only while it is.
 bool NcursesTerminal::notice_due(std::chrono::steady_clock::time_point now) {
-    if (!notice_until_ && is_small(size_))
+    if (!is_small(size_))
+        return false;
+    if (!notice_until_)
         notice_until_ = now + kNoticeTime;
-    return notice_until_ && now < *notice_until_;
+    return now < *notice_until_;
 }
 
 // A frame that is still going out holds the next one back, and that one is

@@ -6,8 +6,6 @@
 
 #include <termios.h>
 
-namespace screen {
-
 // Remember a terminal's settings as they were before the program changed them.
 void crash_restore_terminal(int fd, const termios& settings);
 // Remember a descriptor's file status flags as they were before the change.
@@ -19,5 +17,3 @@ void crash_restore_now();
 // On SIGABRT, SIGSEGV, SIGBUS, SIGFPE and SIGILL: restore, then let the
 // signal take its default action. Once per process.
 void crash_restore_install();
-
-}  // namespace screen

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "door/caller_info.hpp"
+#include "door/files/caller_info.hpp"
 
 // Reads the drop file at path into caller_info; ends the program with exit
 // code 1 and the two messages when it cannot be opened.

@@ -1,11 +1,10 @@
-#include "screen/crash_restore.hpp"
+#include "common/crash_restore.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
 
 #include <atomic>
 
-namespace screen {
 namespace {
 
 constexpr int kSlots = 8;
@@ -105,5 +104,3 @@ void crash_restore_install() {
     for (int signal : kCrashSignals)
         ::sigaction(signal, &action, nullptr);
 }
-
-}  // namespace screen
