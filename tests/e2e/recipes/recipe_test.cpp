@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <thread>
 
 #include "tests/e2e/recipes/recipe_run.hpp"
@@ -93,6 +94,48 @@ TEST(SerialRecipe, TheDeviceInBrakmorCom1IsTheCallersLine) {
                           node_environment(run, port->slave_path), run.dirs().root().string()));
     quit_at_first_prompt(run);
     expect_johns_visit_recorded(run, true);
+}
+
+// The door's child under brakmor-node.sh, found through /proc.
+std::optional<pid_t> child_of(pid_t parent) {
+    for (int tries = 0; tries < 250; ++tries) {
+        std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
+        pid_t pid = 0;
+        if (children >> pid && pid > 0)
+            return pid;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return std::nullopt;
+}
+
+bool same_settings(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag && a.c_cflag == b.c_cflag;
+}
+
+// SIGKILL leaves the door no way to give its terminal back: the script that
+// ran it does, and ends with the code the shell gives a killed child.
+TEST(SerialRecipe, AKilledDoorLeavesTheTerminalAsItWas) {
+    RecipeRun run;
+    auto port = e2e::pty_open(25, 80);
+    auto console = e2e::pty_open(25, 80);
+    ASSERT_TRUE(port && console);
+    termios before{};
+    ASSERT_EQ(tcgetattr(console->slave.get(), &before), 0);
+    run.dirs().write_dos_file("DORINFO1.DEF", node_drop_file());
+    run.caller_on(port->master.get(), false);
+    ASSERT_TRUE(run.start(recipe("brakmor-node.sh"), {run.node().string()}, node_environment(run, port->slave_path),
+                          run.dirs().root().string(), &*console));
+    ASSERT_TRUE(run.wait_caller_text("Press Q to Quit"));
+    termios during{};
+    ASSERT_EQ(tcgetattr(console->slave.get(), &during), 0);
+    ASSERT_FALSE(same_settings(during, before)) << "the door did not make its terminal raw";
+    const auto door = child_of(run.pid());
+    ASSERT_TRUE(door);
+    ASSERT_EQ(kill(*door, SIGKILL), 0);
+    ASSERT_TRUE(run.exits_with(128 + SIGKILL));
+    termios after{};
+    ASSERT_EQ(tcgetattr(console->slave.get(), &after), 0);
+    EXPECT_TRUE(same_settings(after, before));
 }
 
 // ENiGMA½'s native door: the menu entry's cmd, args and env, run on a pty in
