@@ -91,12 +91,16 @@ testing::AssertionResult shows_model(const TerminalScreen& pane, const TerminalS
 testing::AssertionResult becomes_model(TmuxDoor& door, const TerminalScreen& model, PaneSize size,
                                        Mask mask = nothing_masked) {
     testing::AssertionResult last = testing::AssertionFailure();
-    const auto deadline = std::chrono::steady_clock::now() + kRedrawTime;
+    const auto start = std::chrono::steady_clock::now();
     do {
         last = shows_model(*door.capture(), model, size, mask);
-        if (last)
+        if (last) {
+            const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+            testing::Test::RecordProperty("redraw_ms_" + std::to_string(size.cols) + "x" + std::to_string(size.rows),
+                                          static_cast<int>(took.count()));
             return last;
-    } while (std::chrono::steady_clock::now() < deadline);
+        }
+    } while (std::chrono::steady_clock::now() < start + kRedrawTime);
     return last << "(not within " << kRedrawTime.count() << " ms)";
 }
 

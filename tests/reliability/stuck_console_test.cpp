@@ -88,7 +88,11 @@ TEST(StuckConsole, AMinuteUnreadThenReadAgainThenAHangUp) {
     const auto hung_up_at = std::chrono::steady_clock::now();
     run.hang_up();
     ASSERT_TRUE(run.exits_with(2, kEndTime));
-    EXPECT_LT(std::chrono::steady_clock::now() - hung_up_at, kEndTime);
+    const auto took = std::chrono::steady_clock::now() - hung_up_at;
+    EXPECT_LT(took, kEndTime);
+    RecordProperty("hang_up_to_exit_ms",
+                   static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+    RecordProperty("unread_bytes", run.sysop_unread());
     EXPECT_TRUE(same_termios(run.sysop_termios(), run.sysop_termios_at_start()));
 }
 
@@ -108,8 +112,12 @@ TEST_P(StuckConsoleSignalTest, EndsTheVisitWithinASecond) {
     ASSERT_TRUE(stuck_in_a_hunt(run));
     const auto pid = door_pid(run.node().node());
     ASSERT_TRUE(pid);
+    const auto sent_at = std::chrono::steady_clock::now();
     ASSERT_EQ(kill(*pid, GetParam().signal), 0);
     ASSERT_TRUE(run.exits_with(2, kEndTime));
+    RecordProperty("signal_to_exit_ms", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                             std::chrono::steady_clock::now() - sent_at)
+                                                             .count()));
     EXPECT_TRUE(same_termios(run.sysop_termios(), run.sysop_termios_at_start()));
     EXPECT_FALSE(run.node().read("Corvale.Tym").has_value());
 }
