@@ -1,6 +1,8 @@
 #include "console/caller_line.hpp"
 
 #include "console/door_input.hpp"
+#include "console/chat.hpp"
+#include "console/hotkey_hook.hpp"
 #include "console/status_bar.hpp"
 #include "console/windows.hpp"
 #include "line/line_driver.hpp"
@@ -18,6 +20,10 @@ bool caller_line_open(int com_port, std::int32_t baud) {
         return false;
     port_set_baud(baud);
     return true;
+}
+
+const std::string& caller_line_open_advice() {
+    return line::line_open_advice();
 }
 
 bool caller_line_owns_standard_io() {
@@ -48,4 +54,5 @@ void console_reset() {
     main_window = 0;
     status_window = 0;
     chat_set_repaint(nullptr);
+    hotkey_hook_install(nullptr);
 }

@@ -4,6 +4,7 @@
 // way out. Above the console nothing talks to the port layer.
 
 #include <cstdint>
+#include <string>
 
 // True when the drop file names COM0: no line is opened, nothing is
 // received, and a missing carrier is no dropped line.
@@ -12,6 +13,9 @@ extern bool local_mode;
 // Opens COM com_port at baud, or sets a local run for COM0. Returns false
 // when no line can be had.
 bool caller_line_open(int com_port, std::int32_t baud);
+// After a failed caller_line_open: the line to show the sysop about the
+// setting to make (ending in a line feed), or "".
+const std::string& caller_line_open_advice();
 // True when the line is the program's own standard input and output; the
 // sysop's console then stays headless.
 bool caller_line_owns_standard_io();
@@ -25,5 +29,6 @@ bool caller_present();
 void carrier_check();
 
 // Puts the console's program-wide state (local_mode, the minute tick, the
-// window handles, the chat's repaint) back as at program start.
+// window handles, the chat's repaint, the hot-key hook) back as at program
+// start.
 void console_reset();

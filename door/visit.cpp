@@ -5,7 +5,9 @@
 
 #include "console/caller_line.hpp"
 #include "console/caller_send.hpp"
+#include "console/chat.hpp"
 #include "console/door_output.hpp"
+#include "console/hotkeys.hpp"
 #include "console/status_bar.hpp"
 #include "console/wait.hpp"
 #include "console/windows.hpp"
@@ -14,6 +16,8 @@
 #include "door/files/drop_file.hpp"
 #include "door/files/log.hpp"
 #include "door/menu.hpp"
+#include "door/visit_end.hpp"
+#include "common/file_ops.hpp"
 #include "common/program_end.hpp"
 #include "game/welcome.hpp"
 #include "screen/screen_model.hpp"
@@ -35,7 +39,7 @@ constexpr const char* kNoWindows = "\n\n\bAww... You can't use the cool windows!
 // is drawn on the program's own terminal from here on.
 void line_open_for_visit() {
     if (!caller_line_open(caller_info.com_port, caller_info.baud_rate))
-        program_end(1, kNoDriver);
+        program_end(1, kNoDriver + caller_line_open_advice());
     if (!caller_line_owns_standard_io())
         screen::terminal_open_default();
 }
@@ -68,6 +72,8 @@ void clear_both_screens() {
 }
 
 void start_up(int argc, char** argv) {
+    file_ops::file_size_signal_ignore();
+    hotkeys_install();
     screen_init();
     if (argc != 2)
         program_end(1, kUsage);
@@ -76,7 +82,7 @@ void start_up(int argc, char** argv) {
     screen_clear();
     turn_away_without_ansi();
     open_windows();
-    status_bar_show(1);
+    status_bar_show(StatusView::caller);
     clear_both_screens();
     config_read();
     log_start();

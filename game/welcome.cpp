@@ -62,20 +62,20 @@ std::string welcome_picture() {
     return picture;
 }
 
-// The price of a shot and the caller's minutes; "Your minutes remaining:"
-// starts in column 43 for a price of one or two digits.
+// The price of a shot and the caller's minutes, on row 4.
 void price_row_show() {
     door_goto(4, 12);
-    door_color(5, 0, 1, 0);
+    door_color(Colour::magenta, Background::black, Bold::on, Blink::off);
     field_text("Each shot is worth ");
-    door_color(1, 0, 1, 0);
+    door_color(Colour::blue, Background::black, Bold::on, Blink::off);
     field_number("%d", game_settings.minutes_per_shot);
-    door_color(5, 0, 1, 0);
+    door_color(Colour::magenta, Background::black, Bold::on, Blink::off);
     field_text(" minutes.");
+    // "Your minutes remaining:" starts in column 43 for a price of one or two digits.
     field_text(game_settings.minutes_per_shot <= 9 ? "  " : " ");
     field_text("Your minutes remaining:");
     door_goto(4, 67);
-    door_color(1, 0, 1, 0);
+    door_color(Colour::blue, Background::black, Bold::on, Blink::off);
     field_number("%d", static_cast<int>(caller_info.minutes_left));
 }
 
@@ -90,9 +90,8 @@ void price_row_show() {
 void welcome_screen_show() {
     {
         TempFile screen_file;
-        if (!screen_file.created())
-            screen_file_failed();
-        screen_file.write_and_close(welcome_picture());
+        if (!screen_file.created() || !screen_file.write_and_close(welcome_picture()))
+            screen_file_failed();  // the file goes as the end unwinds past it
         door_show_file(screen_file.path().c_str(), main_window);
     }
     price_row_show();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace line {
 
@@ -34,6 +35,9 @@ public:
 // Opens COM (index + 1) as BRAKMOR_COM<n> says; nullptr when it cannot be had.
 using LineOpener = std::unique_ptr<LineDriver> (*)(int index);
 std::unique_ptr<LineDriver> line_open(int index);
+// What the sysop should set when the last line_open found no line for want
+// of a setting (one line, ending in a line feed); "" otherwise.
+const std::string& line_open_advice();
 
 // The driver the port layer talks to (nullptr before port_init or in a
 // local run). Tests install a fake here or replace the opener.

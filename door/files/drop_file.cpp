@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <system_error>
 
-#include "door/files/dos_file.hpp"
 #include "common/program_end.hpp"
+#include "door/files/dos_file.hpp"
+#include "door/files/drop_text.hpp"
 #include "screen/screen.hpp"
 
 namespace fs = std::filesystem;
@@ -31,9 +33,16 @@ constexpr std::size_t kLineSize = 80;
 // lines leaves the missing ones empty, so their fields come out empty or 0.
 using DropLines = char[kLineCount][kLineSize];
 
+bool is_text_line(int line) {
+    return line == kFirstName || line == kLastName || line == kLocation;
+}
+
 void read_lines(dos::TextReader& file, DropLines& lines) {
-    for (int line = 0; line < kLineCount; ++line)
-        file.read_line(lines[line], kReadLimit[line] + 1);
+    for (int line = 0; line < kLineCount; ++line) {
+        const std::size_t length = file.read_line(lines[line], kReadLimit[line] + 1);
+        if (length > 0 && is_text_line(line))  // a read that found nothing leaves its line
+            drop_text_clean(lines[line], length);
+    }
 }
 
 // COM1 gives 1: the fourth character alone, 0 when it is no digit.
@@ -56,7 +65,8 @@ void cut_at_first_word_end(char* line) {
 void name_from(char* first, char* last, char (&name)[sizeof CallerInfo::name]) {
     cut_at_first_word_end(first);
     cut_at_first_word_end(last);
-    std::snprintf(name, sizeof name, "%s %s", first, last);  // cut at 35 characters
+    const std::string full = std::string(first) + ' ' + last;
+    name[full.copy(name, sizeof name - 1)] = '\0';  // cut at 35 characters
     text_proper_case(name);
 }
 
@@ -75,8 +85,9 @@ void fill_caller_info(DropLines& lines) {
     location_from(lines[kLocation], caller_info.location);
     caller_info.ansi_off = lines[kGraphics][0] == '0' ? 1 : 0;
     caller_info.security_level = static_cast<std::int16_t>(dos::leading_number(lines[kSecurityLevel]));
-    // Read as the 16-bit count the board writes, then widened.
-    caller_info.minutes_left = static_cast<std::int16_t>(dos::leading_number(lines[kMinutesLeft]));
+    // The 16-bit count the board writes, widened; a larger number (65535 for
+    // "unlimited") is held at the end of the range instead of wrapping.
+    caller_info.minutes_left = dos::leading_number_16(lines[kMinutesLeft]);
 }
 
 [[noreturn]] void cannot_read(const char* path) {

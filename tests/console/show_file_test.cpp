@@ -1,6 +1,8 @@
 // The screen-file display: what the caller receives, what the local
 // renderer makes of the three sequences, and the stop and pause keys.
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +37,13 @@ TEST_F(ShowFileTest, MissingFileGivesOneAndTouchesNothing) {
     EXPECT_EQ(door_show_file("/nonexistent/brakmor.ans", status_window), 1);
     EXPECT_EQ(sent(), "");
     EXPECT_EQ(win_handle(), main_window);
+}
+
+// A named pipe with no writer would hold the display up forever.
+TEST_F(ShowFileTest, NamedPipeGivesOneAtOnce) {
+    ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0);
+    EXPECT_EQ(door_show_file(path_.c_str(), status_window), 1);
+    EXPECT_EQ(sent(), "");
 }
 
 TEST_F(ShowFileTest, EmptyFileGivesZeroAndLeavesTheActiveWindow) {
@@ -145,6 +154,17 @@ INSTANTIATE_TEST_SUITE_P(Sequences, ShowColourTest, ::testing::Values(
     ColourCase{"ZeroResets", "\x1b[1;33;44m\x1b[0mX", 7},       // 0 is light grey on black again
     ColourCase{"NoParameters", "\x1b[mX", 7}),
     kCaseName);
+
+// Each ANSI colour lands on its PC attribute bits, as text and as background.
+TEST_F(ShowFileTest, EveryAnsiColourHasItsPcAttribute) {
+    constexpr TextAttr kPcOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    std::string file;
+    for (int i = 0; i < 8; ++i)
+        file += "\x1b[" + std::to_string(30 + i) + ";" + std::to_string(47 - i) + "mX";
+    show(file);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(attr_at(0, i), kPcOfAnsi[i] | kPcOfAnsi[7 - i] << 4) << "ANSI colour " << i;
+}
 
 // A stop key waiting at the start: the display ends after the first byte.
 struct StopCase {

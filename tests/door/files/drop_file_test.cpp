@@ -150,7 +150,21 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"MinutesWithText", {{12, "45 minutes"}}, Field::kMinutes, "45"},
         LineCase{"MinutesNotANumber", {{12, "lots"}}, Field::kMinutes, "0"},
         LineCase{"MinutesHighest16Bit", {{12, "32767"}}, Field::kMinutes, "32767"},
-        LineCase{"MinutesAs16BitCount", {{12, "32768"}}, Field::kMinutes, "-32768"}),
+        LineCase{"MinutesLowest16Bit", {{12, "-32768"}}, Field::kMinutes, "-32768"},
+        LineCase{"MinutesAbove16BitsHeldAtTheTop", {{12, "32768"}}, Field::kMinutes, "32767"},
+        LineCase{"MinutesUnlimitedHeldAtTheTop", {{12, "65535"}}, Field::kMinutes, "32767"},
+        LineCase{"MinutesBeyond32BitsHeldAtTheTop", {{12, "4294967296"}}, Field::kMinutes, "32767"},
+        LineCase{"MinutesBelow16BitsHeldAtTheBottom", {{12, "-32769"}}, Field::kMinutes, "-32768"},
+        LineCase{"MinutesFarBelowHeldAtTheBottom", {{12, "-99999999999"}}, Field::kMinutes, "-32768"},
+        // Control bytes of the board's text become '?', a UTF-8 C1 control one '?'.
+        LineCase{"NameEscapeSequencesDefused", {{7, "EVE\x1b]2;OWNED\x07\x1b[5n"}}, Field::kName,
+                 "Eve?]2;owned??[5n Smith"},
+        LineCase{"NameC1ControlIsOneMark", {{8, "SMI\xc2\x9b" "5nTH"}}, Field::kName, "John Smi?5nth"},
+        LineCase{"NameOtherHighBytesStay", {{8, "SM\xc2\xa0\xc2TH"}}, Field::kName, "John Sm\xc2\xa0\xc2th"},
+        LineCase{"NameZeroByteAndDelete", {{7, std::string("JO\0H\x7fN", 6)}}, Field::kName, "Jo?h?n Smith"},
+        LineCase{"LocationCarriageReturnAndBackspace", {{9, "NEW\rYORK\b\b\tNY"}}, Field::kLocation,
+                 "New?york???ny"},
+        LineCase{"LocationEndingInALoneC1Lead", {{9, "PARIS\xc2"}}, Field::kLocation, "Paris\xc2"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A sysop first name that the 19-character read cannot take whole leaves its
