@@ -41,8 +41,9 @@ constexpr std::chrono::microseconds kKeyboardFresh{1000};
 constexpr int kEscapeWaitMs = 20;
 
 constexpr std::chrono::seconds kNoticeTime{5};
-// The way out may spend this long on a terminal that does not read.
-constexpr std::chrono::seconds kLeaveTime{1};
+// The way out may spend this long on a terminal that does not read: well
+// inside the second in which a hang-up or a board's signal must end the door.
+constexpr std::chrono::milliseconds kLeaveTime{500};
 
 // The terminal's size as the kernel has it, else as terminfo says.
 TerminalSize measured_size() {

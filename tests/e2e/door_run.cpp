@@ -446,6 +446,12 @@ void DoorRun::set_sysop_reading(bool reading) {
     write_all(wake_write_.get(), "r");
 }
 
+void DoorRun::sysop_resize(int rows, int cols) {
+    winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(cols), 0, 0};
+    if (sysop_pty_)
+        ioctl(sysop_pty_->master.get(), TIOCSWINSZ, &size);
+}
+
 int DoorRun::sysop_unread() const {
     int count = 0;
     return sysop_pty_ && ioctl(sysop_pty_->master.get(), FIONREAD, &count) == 0 ? count : -1;

@@ -103,6 +103,9 @@ public:
     // The sysop's terminal stops being read (a frozen window) or is read
     // again; what the door wrote meanwhile waits in the terminal.
     void set_sysop_reading(bool reading);
+    // Gives the sysop's terminal another size, as a window resized does; the
+    // screen the harness renders stays 80x25.
+    void sysop_resize(int rows, int cols);
     // Bytes the door wrote to the sysop's terminal that are not read yet.
     int sysop_unread() const;
     // File status flags of the door's end of a socket line (keep_door_end).

@@ -36,11 +36,15 @@ testing::AssertionResult into_a_hunt(DoorRun& run) {
     return run.wait_until("a hunt on the caller's screen", hunting, 0ms);
 }
 
-// The door has filled the unread terminal: what waits there grows no more
-// over a second of a hunt, which redraws the console every step.
+// The door fills the unread terminal: a shrink and a grow of the window
+// make two whole redraws, more than a terminal holds unread; what waits
+// there then grows no more over a second of a hunt, which draws every step.
 testing::AssertionResult console_full(DoorRun& run) {
+    run.sysop_resize(24, 80);
+    run.pause(300ms);
+    run.sysop_resize(25, 80);
     int before = run.sysop_unread();
-    for (int tries = 0; tries < 20; ++tries) {
+    for (int tries = 0; tries < 10; ++tries) {
         run.pause(1000ms);
         const int now = run.sysop_unread();
         if (now > 0 && now == before)
