@@ -452,9 +452,9 @@ void DoorRun::sysop_resize(int rows, int cols) {
         ioctl(sysop_pty_->master.get(), TIOCSWINSZ, &size);
 }
 
-int DoorRun::sysop_unread() const {
-    int count = 0;
-    return sysop_pty_ && ioctl(sysop_pty_->master.get(), FIONREAD, &count) == 0 ? count : -1;
+bool DoorRun::sysop_output_full() const {
+    pollfd out{sysop_pty_ ? sysop_pty_->slave.get() : -1, POLLOUT, 0};
+    return sysop_pty_ && poll(&out, 1, 0) == 0;
 }
 
 int DoorRun::door_end_flags() const {

@@ -106,8 +106,9 @@ public:
     // Gives the sysop's terminal another size, as a window resized does; the
     // screen the harness renders stays 80x25.
     void sysop_resize(int rows, int cols);
-    // Bytes the door wrote to the sysop's terminal that are not read yet.
-    int sysop_unread() const;
+    // True while the sysop's terminal takes no more output: a write to it
+    // would block.
+    bool sysop_output_full() const;
     // File status flags of the door's end of a socket line (keep_door_end).
     int door_end_flags() const;
 

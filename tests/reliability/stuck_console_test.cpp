@@ -36,22 +36,19 @@ testing::AssertionResult into_a_hunt(DoorRun& run) {
     return run.wait_until("a hunt on the caller's screen", hunting, 0ms);
 }
 
-// The door fills the unread terminal: a shrink and a grow of the window
-// make two whole redraws, more than a terminal holds unread; what waits
-// there then grows no more over a second of a hunt, which draws every step.
+// The door fills the unread terminal: every shrink and grow of the window
+// makes it redraw everything, until the terminal takes no more; it must
+// then stay full for a second of a hunt, which draws every step.
 testing::AssertionResult console_full(DoorRun& run) {
-    run.sysop_resize(24, 80);
-    run.pause(300ms);
-    run.sysop_resize(25, 80);
-    int before = run.sysop_unread();
-    for (int tries = 0; tries < 10; ++tries) {
-        run.pause(1000ms);
-        const int now = run.sysop_unread();
-        if (now > 0 && now == before)
-            return testing::AssertionSuccess();
-        before = now;
+    for (int resizes = 0; resizes < 100 && !run.sysop_output_full(); ++resizes) {
+        run.sysop_resize(resizes % 2 ? 25 : 24, 80);
+        run.pause(50ms);
     }
-    return testing::AssertionFailure() << "the sysop's terminal never filled: " << before << " bytes unread";
+    run.sysop_resize(25, 80);
+    run.pause(1000ms);
+    if (run.sysop_output_full())
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "the sysop's terminal still takes output";
 }
 
 testing::AssertionResult stuck_in_a_hunt(DoorRun& run) {
@@ -96,7 +93,6 @@ TEST(StuckConsole, AMinuteUnreadThenReadAgainThenAHangUp) {
     EXPECT_LT(took, kEndTime);
     RecordProperty("hang_up_to_exit_ms",
                    static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
-    RecordProperty("unread_bytes", run.sysop_unread());
     EXPECT_TRUE(same_termios(run.sysop_termios(), run.sysop_termios_at_start()));
 }
 
