@@ -165,4 +165,11 @@ std::string FrameRenderer::leave(const Grid& shown) const {
     return out;
 }
 
+std::string FrameRenderer::leave_unknown() const {
+    std::string out;
+    put_cap(out, exit_attribute_mode);
+    out += "\r\n";
+    return out;
+}
+
 }  // namespace screen

@@ -40,6 +40,9 @@ public:
     // Attributes back to normal and the cursor on a fresh line below the
     // last row that shows anything of ours.
     std::string leave(const Grid& shown) const;
+    // The same when what the terminal shows is not known (a frame dropped):
+    // normal attributes and a new line.
+    std::string leave_unknown() const;
 
 private:
     void put_attr(std::string& out, TextAttr attr) const;

@@ -86,6 +86,7 @@ private:
     std::chrono::steady_clock::time_point leave_by_{};
     termios saved_{};
     bool modes_set_ = false;
+    bool restored_ = false;
     std::string input_;
     bool input_closed_ = false;
     std::chrono::steady_clock::time_point asked_at_{};
@@ -206,13 +207,11 @@ KeyCode NcursesTerminal::wait_key() {
 // line below the last text, then the terminal's own settings: all within a
 // second of the start of the way out, whatever the terminal does.
 void NcursesTerminal::restore() {
-    if (!modes_set_ && !writer_.open())
+    if (restored_)
         return;
+    restored_ = true;
     leave_by_ = std::chrono::steady_clock::now() + kLeaveTime;
-    if (shown_)
-        writer_.write_until(renderer_.leave(*shown_), leave_by_);
-    else
-        writer_.write_until({}, leave_by_);
+    writer_.write_until(shown_ ? renderer_.leave(*shown_) : renderer_.leave_unknown(), leave_by_);
     if (modes_set_) {
         ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
         crash_restore_forget(STDIN_FILENO);
