@@ -92,6 +92,7 @@ bool minute_due_charge() {
     if (seconds_since_last_charge(clock_seconds()) <= 60)
         return false;
     --caller_info.minutes_left;
+    ++caller_info.minutes_idle;
     status_bar_show(1);
     last_minute_tick = clock_seconds();
     return true;

@@ -12,6 +12,8 @@ struct CallerInfo {
     std::int16_t ansi_off = 0;
     std::int16_t security_level = 0;
     std::int32_t minutes_left = 0;
+    std::int32_t minutes_at_start = 0;  // as the drop file gave them
+    std::int32_t minutes_idle = 0;      // charged for waiting, not won or lost in play
 };
 
 extern CallerInfo caller_info;

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "door/dos_file.hpp"
+#include "door/drop_readers.hpp"
 #include "door/program_end.hpp"
 #include "screen/screen.hpp"
 
@@ -15,6 +16,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kDropFileName = "DORINFO1.DEF";
+constexpr const char* kDoor32Name = "DOOR32.SYS";
+constexpr const char* kDoorSysName = "DOOR.SYS";
 
 // The drop file's twelve lines, and how many characters (line feed included)
 // each read may take: a longer line leaves its rest to the next read, and
@@ -33,7 +36,7 @@ using DropLines = char[kLineCount][kLineSize];
 
 void read_lines(dos::TextReader& file, DropLines& lines) {
     for (int line = 0; line < kLineCount; ++line)
-        file.read_line(lines[line], kReadLimit[line] + 1);
+        drop_line_read(file, lines[line], kReadLimit[line] + 1);
 }
 
 // COM1 gives 1: the fourth character alone, 0 when it is no digit.
@@ -75,8 +78,8 @@ void fill_caller_info(DropLines& lines) {
     location_from(lines[kLocation], caller_info.location);
     caller_info.ansi_off = lines[kGraphics][0] == '0' ? 1 : 0;
     caller_info.security_level = static_cast<std::int16_t>(dos::leading_number(lines[kSecurityLevel]));
-    // Read as the 16-bit count the board writes, then widened.
-    caller_info.minutes_left = static_cast<std::int16_t>(dos::leading_number(lines[kMinutesLeft]));
+    caller_info.minutes_left = drop_minutes(lines[kMinutesLeft]);
+    drop_visit.port_speed = caller_info.baud_rate;
 }
 
 [[noreturn]] void cannot_read(const char* path) {
@@ -101,22 +104,83 @@ std::string single_node_drop_file(std::string_view dir) {
     return count == 1 ? dos::find_path(dir, found) : std::string();
 }
 
+void dorinfo_read(dos::TextReader& file) {
+    DropLines lines = {};
+    read_lines(file, lines);
+    fill_caller_info(lines);
+}
+
+DropKind kind_of(const char* path) {
+    const std::string name = fs::path(path).filename().string();
+    if (dos::name_matches(name, kDoor32Name)) return DropKind::door32;
+    if (dos::name_matches(name, kDoorSysName)) return DropKind::door_sys;
+    return DropKind::dorinfo;
+}
+
+bool exists(const std::string& path) {
+    std::error_code error;
+    return fs::exists(path, error);
+}
+
 }  // namespace
+
+DropVisit drop_visit;
 
 void drop_file_read(const char* path) {
     dos::TextReader file(path);
     if (!file.is_open()) cannot_read(path);
-    DropLines lines = {};
-    read_lines(file, lines);
-    fill_caller_info(lines);
+    drop_visit = DropVisit{kind_of(path), path};
+    if (drop_visit.kind == DropKind::door32)
+        door32_read(file);
+    else if (drop_visit.kind == DropKind::door_sys)
+        door_sys_read(file);
+    else
+        dorinfo_read(file);
+    caller_info.minutes_at_start = caller_info.minutes_left;
 }
 
 // The path is never cut, however long the argument.
 std::string drop_file_path(const char* argument) {
     std::string_view dir = argument[0] == '*' ? std::string_view() : std::string_view(argument);
     std::string path = dos::find_path(dir, kDropFileName);
-    std::error_code error;
-    if (fs::exists(path, error)) return path;
+    if (exists(path)) return path;
     std::string node_file = single_node_drop_file(dir);
-    return node_file.empty() ? path : node_file;
+    if (!node_file.empty()) return node_file;
+    for (const char* name : {kDoor32Name, kDoorSysName}) {
+        std::string other = dos::find_path(dir, name);
+        if (exists(other)) return other;
+    }
+    return path;
+}
+
+bool drop_line_read(dos::TextReader& file, char* buffer, std::size_t limit) {
+    return file.read_line(buffer, limit);
+}
+
+std::string drop_whole_line_read(dos::TextReader& file) {
+    std::string line;
+    char piece[kLineSize];
+    while (drop_line_read(file, piece, sizeof piece)) {
+        line += piece;
+        if (line.ends_with('\n')) {
+            line.pop_back();
+            break;
+        }
+    }
+    return line;
+}
+
+void drop_line_skip(dos::TextReader& file) {
+    for (int c = file.read_byte(); c >= 0 && c != '\n'; c = file.read_byte()) {
+    }
+}
+
+// Read as the 16-bit count the board writes, then widened.
+std::int32_t drop_minutes(std::string_view line) {
+    return static_cast<std::int16_t>(dos::leading_number(line));
+}
+
+void drop_name_from(std::string_view line, char (&name)[sizeof CallerInfo::name]) {
+    std::snprintf(name, sizeof name, "%.*s", static_cast<int>(line.size()), line.data());
+    text_proper_case(name);
 }

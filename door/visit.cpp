@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "console/caller_send.hpp"
 #include "console/door_output.hpp"
@@ -30,6 +31,19 @@ constexpr const char* kNoDriver = "\n\n\bDoesn't seem to be a FOSSIL around...  
 constexpr const char* kNoAnsi = "\nYou must have ANSI to use this door!!\n";
 constexpr const char* kNoWindows = "\n\n\bAww... You can't use the cool windows!  Sorry...\n";
 
+// The line a DOOR32.SYS names by its handle, unless the sysop has set COM1,
+// which the visit counts as. False when there is none to install.
+bool handed_line_install() {
+    if (drop_visit.kind != DropKind::door32 || line::line_setting_given(0))
+        return false;
+    auto line = line::line_open_handed(drop_visit.comm_type, drop_visit.comm_handle);
+    if (!line)
+        return false;
+    port_index = 0;
+    line::line_install(std::move(line));
+    return true;
+}
+
 // Opens the caller's line, or sets a local run for COM0. A line on standard
 // input and output keeps the sysop's console headless; otherwise the console
 // is drawn on the program's own terminal from here on.
@@ -38,9 +52,9 @@ void line_open_for_visit() {
     port_index = caller_info.port_index;
     local_mode = 0;
     if (caller_info.port_index != 0) {
-        if (port_init(static_cast<std::int16_t>(caller_info.port_index - 1)) != 0)
+        if (!handed_line_install() && port_init(static_cast<std::int16_t>(caller_info.port_index - 1)) != 0)
             program_end(1, kNoDriver);
-        port_set_baud(caller_info.baud_rate);
+        port_set_baud(drop_visit.port_speed);
     } else {
         local_mode = 1;
     }

@@ -57,14 +57,40 @@ bool add_layer(FdLine& line, std::unique_ptr<LineFilter> filter) {
     return true;
 }
 
-std::string setting_for(int index) {
+const char* setting_given(int index) {
     const std::string name = "BRAKMOR_COM" + std::to_string(index + 1);
-    if (const char* value = std::getenv(name.c_str()))
+    return std::getenv(name.c_str());
+}
+
+std::string setting_for(int index) {
+    if (const char* value = setting_given(index))
         return value;
     return "/dev/ttyS" + std::to_string(index);
 }
 
+constexpr int kCommSerial = 1;
+constexpr int kCommSocket = 2;
+
 }  // namespace
+
+bool line_setting_given(int index) {
+    return setting_given(index) != nullptr;
+}
+
+// A socket carries the caller's telnet (a board that hands over its own
+// connection) or a relay's plain bytes (a board that speaks telnet to the
+// caller itself): telnet is stripped, never sent.
+std::unique_ptr<LineDriver> line_open_handed(int comm_type, int handle) {
+    ::signal(SIGPIPE, SIG_IGN);
+    if (comm_type == kCommSerial && is_open_descriptor(handle))
+        return open_fd_line(std::to_string(handle));
+    if (comm_type != kCommSocket)
+        return nullptr;
+    auto line = open_handed_socket(handle);
+    if (!line || !add_layer(*line, make_telnet_filter(false)))
+        return nullptr;
+    return line;
+}
 
 // COM (index + 1) as BRAKMOR_COM<n> names it, telnet beneath UTF-8.
 std::unique_ptr<LineDriver> line_open(int index) {

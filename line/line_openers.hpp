@@ -19,7 +19,14 @@ std::unique_ptr<FdLine> open_fd_line(const std::string& number);
 // A connection to the board's socket server: "HOST:PORT" of tcp:HOST:PORT.
 std::unique_ptr<FdLine> open_tcp_line(const std::string& host_port);
 
-std::unique_ptr<LineFilter> make_telnet_filter();
+// A descriptor handed over open, when it is one: "fd:N" as an open socket,
+// nullptr for anything else.
+std::unique_ptr<FdLine> open_handed_socket(int fd);
+bool is_open_descriptor(int fd);
+
+// Telnet on the line; one that does not speak it strips what arrives and
+// sends nothing of its own, 0xFF undoubled.
+std::unique_ptr<LineFilter> make_telnet_filter(bool speaks = true);
 std::unique_ptr<LineFilter> make_utf8_filter();
 
 }  // namespace line
