@@ -79,7 +79,7 @@ std::FILE* create_exclusive(const std::string& path, std::string& created) {
     return nullptr;
 }
 
-bool write_whole(std::FILE* file, const std::string& bytes) {
+bool write_whole(std::FILE* file, std::string_view bytes) {
     bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     written = std::fflush(file) == 0 && written;
     return std::fclose(file) == 0 && written;
@@ -168,6 +168,38 @@ bool replace_text(const std::string& path, std::string_view text) {
     replaced = replaced && !error;
     if (!replaced) fs::remove(temporary, error);
     return replaced;
+}
+
+bool replace_bytes_keeping_mode(const std::string& path, std::string_view bytes) {
+    std::error_code error;
+    const fs::perms mode = fs::status(path, error).permissions();
+    if (error) return false;
+    std::string temporary;
+    std::FILE* file = create_exclusive(path, temporary);
+    if (!file) return false;
+    // Private before its first byte: the file may hold what only the owner
+    // of the original should read.
+    fs::permissions(temporary, fs::perms::owner_read | fs::perms::owner_write, error);
+    const bool made_private = !error;
+    bool replaced = write_whole(file, made_private ? bytes : std::string_view()) && made_private;
+    if (replaced) fs::permissions(temporary, mode, error);
+    if (replaced && !error) fs::rename(temporary, path, error);
+    replaced = replaced && !error;
+    if (!replaced) fs::remove(temporary, error);
+    return replaced;
+}
+
+bool read_bytes(const std::string& path, std::string& bytes) {
+    std::error_code error;
+    if (!fs::is_regular_file(path, error)) return false;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    bytes.clear();
+    char chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) bytes.append(chunk, n);
+    const bool whole = !std::ferror(file);
+    std::fclose(file);
+    return whole;
 }
 
 }  // namespace dos

@@ -13,6 +13,7 @@
 #include "door/drop_file.hpp"
 #include "door/log.hpp"
 #include "door/menu.hpp"
+#include "door/minutes_handback.hpp"
 #include "door/program_end.hpp"
 #include "game/welcome.hpp"
 #include "line/line_driver.hpp"
@@ -87,10 +88,11 @@ void open_windows() {
 }
 
 // Clears the caller's screen and the main window, wiping the local echo of
-// the sequence with it.
+// the sequences with it. The cursor is sent home too: xterm-style terminals
+// clear without moving it.
 void clear_both_screens() {
     win_activate(main_window);
-    door_print("\x1b[2J", nullptr, main_window);
+    door_print("\x1b[2J\x1b[H", nullptr, main_window);
     win_clear(win_base_attr());
 }
 
@@ -99,6 +101,7 @@ void start_up(int argc, char** argv) {
     if (argc != 2)
         program_end(1, kUsage);
     drop_file_read(drop_file_path(argv[1]).c_str());
+    handback_prepare();
     line_open_for_visit();
     screen_clear();
     turn_away_without_ansi();

@@ -4,6 +4,7 @@
 #include "door/caller_info.hpp"
 #include "door/log.hpp"
 #include "door/menu.hpp"
+#include "door/minutes_handback.hpp"
 
 #include <initializer_list>
 #include "door/program_end.hpp"
@@ -17,11 +18,17 @@ void print(const char* text) {
     door_print(text, nullptr, main_window);
 }
 
-void time_record_save() {
-    if (time_record_write(caller_info.name, caller_info.minutes_left))
-        return;
+void failure_show(const char* message) {
     door_color(4, 0, 1, 0);
-    print("\nUnable to save time change!\n");
+    print(message);
+}
+
+// Corvale.Tym and, when the sysop asks for it, the board's own file.
+void time_record_save() {
+    if (!time_record_write(caller_info.name, caller_info.minutes_left))
+        failure_show("\nUnable to save time change!\n");
+    if (!handback_write())
+        failure_show("\nUnable to hand the time change back to the BBS!\n");
 }
 
 // Caller rows 22 and 23, cleared on both screens.
