@@ -1,5 +1,6 @@
 #include "console/caller_send.hpp"
 
+#include "console/caller_line.hpp"
 #include "line/port.hpp"
 
 void send_if_carrier(std::uint8_t byte) {

@@ -6,6 +6,7 @@
 #include "console/status_bar.hpp"
 #include "console/wait.hpp"
 #include "console/windows.hpp"
+#include "console/caller_line.hpp"
 #include "line/port.hpp"
 
 namespace {

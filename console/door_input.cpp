@@ -6,8 +6,9 @@
 #include "console/caller_send.hpp"
 #include "console/status_bar.hpp"
 #include "console/wait.hpp"
-#include "door/caller_info.hpp"
-#include "door/clock.hpp"
+#include "door/files/caller_info.hpp"
+#include "common/clock.hpp"
+#include "console/caller_line.hpp"
 #include "line/port.hpp"
 
 std::int32_t last_minute_tick = 0;
@@ -91,8 +92,7 @@ bool take_key(InputState& in, std::uint16_t key, int mode) {
 bool minute_due_charge() {
     if (seconds_since_last_charge(clock_seconds()) <= 60)
         return false;
-    --caller_info.minutes_left;
-    ++caller_info.minutes_idle;
+    minutes_change(-1, MinuteCause::idle);
     status_bar_show(1);
     last_minute_tick = clock_seconds();
     return true;

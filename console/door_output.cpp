@@ -6,7 +6,8 @@
 #include "console/caller_send.hpp"
 #include "console/door_input.hpp"
 #include "console/status_bar.hpp"
-#include "door/caller_info.hpp"
+#include "door/files/caller_info.hpp"
+#include "console/caller_line.hpp"
 #include "line/port.hpp"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "console/door_input.hpp"
 #include "console/status_bar.hpp"
-#include "door/caller_info.hpp"
+#include "door/files/caller_info.hpp"
 
 namespace {
 
@@ -33,7 +33,7 @@ std::uint16_t door_hotkey(std::uint16_t key) {
             chat_mode();
             return 0;
         }
-        caller_info.minutes_left += hot.minutes;
+        minutes_change(hot.minutes, MinuteCause::sysop);
         status_bar_show(hot.action);
         return 0;
     }

@@ -8,8 +8,9 @@
 
 #include "console/caller_send.hpp"
 #include "console/wait.hpp"
-#include "door/caller_info.hpp"
-#include "door/dos_file.hpp"
+#include "door/files/caller_info.hpp"
+#include "door/files/dos_file.hpp"
+#include "console/caller_line.hpp"
 #include "line/port.hpp"
 
 namespace {

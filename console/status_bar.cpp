@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "console/windows.hpp"
-#include "door/caller_info.hpp"
-#include "door/program_end.hpp"
+#include "door/files/caller_info.hpp"
+#include "common/program_end.hpp"
 #include "line/port.hpp"
 
 namespace {

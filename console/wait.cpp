@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "console/status_bar.hpp"
-#include "door/clock.hpp"
+#include "common/clock.hpp"
 #include "line/line_driver.hpp"
 #include "screen/screen_model.hpp"
 

@@ -2,3 +2,14 @@
 
 WinHandle main_window = 0;
 WinHandle status_window = 0;
+
+bool door_windows_open() {
+    main_window = win_open(0, 0, 22, 79, 5, 7, 7);
+    if (main_window == 0)
+        return false;
+    status_window = win_open(23, 0, 24, 79, 5, 0x4F, 0x4F);
+    if (status_window == 0)
+        return false;
+    win_activate(main_window);
+    return true;
+}

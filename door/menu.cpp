@@ -5,8 +5,8 @@
 #include "console/door_input.hpp"
 #include "console/door_output.hpp"
 #include "console/windows.hpp"
-#include "door/caller_info.hpp"
-#include "door/config.hpp"
+#include "door/files/caller_info.hpp"
+#include "door/files/config.hpp"
 #include "game/help.hpp"
 #include "game/hunt.hpp"
 

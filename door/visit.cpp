@@ -2,22 +2,20 @@
 
 #include <cstdio>
 #include <string>
-#include <utility>
 
+#include "console/caller_line.hpp"
 #include "console/caller_send.hpp"
 #include "console/door_output.hpp"
 #include "console/status_bar.hpp"
 #include "console/windows.hpp"
-#include "door/caller_info.hpp"
-#include "door/config.hpp"
-#include "door/drop_file.hpp"
-#include "door/log.hpp"
+#include "door/files/caller_info.hpp"
+#include "door/files/config.hpp"
+#include "door/files/drop_file.hpp"
+#include "door/files/log.hpp"
 #include "door/menu.hpp"
-#include "door/minutes_handback.hpp"
-#include "door/program_end.hpp"
+#include "door/files/minutes_handback.hpp"
+#include "common/program_end.hpp"
 #include "game/welcome.hpp"
-#include "line/line_driver.hpp"
-#include "line/port.hpp"
 #include "screen/screen_model.hpp"
 
 namespace {
@@ -32,35 +30,20 @@ constexpr const char* kNoDriver = "\n\n\bDoesn't seem to be a FOSSIL around...  
 constexpr const char* kNoAnsi = "\nYou must have ANSI to use this door!!\n";
 constexpr const char* kNoWindows = "\n\n\bAww... You can't use the cool windows!  Sorry...\n";
 
-// The line a DOOR32.SYS names by its handle, unless the sysop has set COM1,
-// which the visit counts as. False when there is none to install.
-bool handed_line_install() {
-    if (drop_visit.kind != DropKind::door32 || line::line_setting_given(0))
-        return false;
-    auto line = line::line_open_handed(drop_visit.comm_type, drop_visit.comm_handle);
-    if (!line)
-        return false;
-    port_index = 0;
-    line::line_install(std::move(line));
-    return true;
+// What the drop file hands over of its own line: DOOR32.SYS names one.
+HandedLine handed_line() {
+    if (drop_visit.kind != DropKind::door32)
+        return {};
+    return {drop_visit.comm_type, drop_visit.comm_handle};
 }
 
 // Opens the caller's line, or sets a local run for COM0. A line on standard
 // input and output keeps the sysop's console headless; otherwise the console
 // is drawn on the program's own terminal from here on.
 void line_open_for_visit() {
-    line::line_signals_install();
-    port_index = caller_info.port_index;
-    local_mode = 0;
-    if (caller_info.port_index != 0) {
-        if (!handed_line_install() && port_init(static_cast<std::int16_t>(caller_info.port_index - 1)) != 0)
-            program_end(1, kNoDriver);
-        port_set_baud(drop_visit.port_speed);
-    } else {
-        local_mode = 1;
-    }
-    const line::LineDriver* driver = line::line_driver();
-    if (!driver || !driver->owns_standard_io())
+    if (!caller_line_open(caller_info.com_port, drop_visit.port_speed, handed_line()))
+        program_end(1, kNoDriver);
+    if (!caller_line_owns_standard_io())
         screen::terminal_open_default();
 }
 
@@ -68,7 +51,7 @@ void line_open_for_visit() {
 void send_to_caller(const char* text) {
     for (const char* c = text; *c; ++c)
         send_text_char(*c);
-    port_drain_output();
+    caller_line_drain();
 }
 
 void turn_away_without_ansi() {
@@ -79,11 +62,7 @@ void turn_away_without_ansi() {
 }
 
 void open_windows() {
-    main_window = win_open(0, 0, 22, 79, 5, 7, 7);
-    if (main_window == 0)
-        program_end(1, kNoWindows);
-    status_window = win_open(23, 0, 24, 79, 5, 0x4F, 0x4F);
-    if (status_window == 0)
+    if (!door_windows_open())
         program_end(1, kNoWindows);
 }
 
@@ -123,7 +102,7 @@ struct TerminalsRestored {
     ~TerminalsRestored() {
         screen::screen_flush();
         screen::screen_shutdown();
-        line::line_shutdown();
+        caller_line_close();
     }
 };
 

@@ -1,14 +1,14 @@
+#include "console/caller_line.hpp"
 #include "console/door_output.hpp"
 #include "console/wait.hpp"
 #include "console/windows.hpp"
-#include "door/caller_info.hpp"
-#include "door/log.hpp"
+#include "door/files/caller_info.hpp"
+#include "door/files/log.hpp"
 #include "door/menu.hpp"
-#include "door/minutes_handback.hpp"
+#include "door/files/minutes_handback.hpp"
 
 #include <initializer_list>
-#include "door/program_end.hpp"
-#include "line/port.hpp"
+#include "common/program_end.hpp"
 
 namespace {
 
@@ -81,7 +81,7 @@ void visit_end() {
     log_write("Leaving brakmor with %d minutes.\n", static_cast<int>(caller_info.minutes_left));
     bottom_rows_clear();
     farewell();
-    port_drain_output();
+    caller_line_drain();
     closing_notice_show();
     program_end(0);
 }

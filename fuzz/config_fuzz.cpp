@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-#include "door/config.hpp"
+#include "door/files/config.hpp"
 #include "fuzz/fuzz_files.hpp"
 
 namespace {

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "door/caller_info.hpp"
-#include "door/drop_file.hpp"
-#include "door/program_end.hpp"
+#include "door/files/caller_info.hpp"
+#include "door/files/drop_file.hpp"
+#include "common/program_end.hpp"
 #include "fuzz/fuzz_files.hpp"
 
 namespace {
@@ -20,7 +20,7 @@ void check_fields() {
     FUZZ_CHECK(std::strlen(caller_info.name) <= 35);
     FUZZ_CHECK(std::strlen(caller_info.location) <= 78);
     // The fourth character of the port line is one digit or none.
-    FUZZ_CHECK(caller_info.port_index >= 0 && caller_info.port_index <= 9);
+    FUZZ_CHECK(caller_info.com_port >= 0 && caller_info.com_port <= 9);
     FUZZ_CHECK(caller_info.ansi_off == 0 || caller_info.ansi_off == 1);
     // Read as a 16-bit count, then widened.
     FUZZ_CHECK(caller_info.minutes_left >= -32768 && caller_info.minutes_left <= 32767);

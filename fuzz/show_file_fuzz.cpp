@@ -11,9 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "console/caller_line.hpp"
 #include "console/show_file.hpp"
 #include "console/windows.hpp"
-#include "door/caller_info.hpp"
+#include "door/files/caller_info.hpp"
 #include "fuzz/fuzz_files.hpp"
 #include "line/port.hpp"
 #include "screen/screen_model.hpp"

@@ -2,7 +2,7 @@
 
 
 #include "console/door_output.hpp"
-#include "door/config.hpp"
+#include "door/files/config.hpp"
 #include "game/scoring.hpp"
 #include "game/screen_text.hpp"
 

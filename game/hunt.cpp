@@ -6,11 +6,11 @@
 #include "console/door_output.hpp"
 #include "console/status_bar.hpp"
 #include "console/wait.hpp"
-#include "door/clock.hpp"
+#include "common/clock.hpp"
 #include "game/random.hpp"
 #include "game/scoring.hpp"
 #include "game/screen_text.hpp"
-#include "line/port.hpp"
+#include "console/caller_line.hpp"
 
 namespace {
 
@@ -200,8 +200,7 @@ void gun_fire(int gun) {
 // at only after the next step, and skips this pass's minute charge.
 bool poll_pass() {
     const std::uint16_t key = door_poll_key();
-    if (port_carrier() == 0 && local_mode == 0)
-        carrier_lost();
+    carrier_check();
     const char c = static_cast<char>(key & 0xFF);
     if (c == 'F' || c == 'f') {
         forfeit = true;
@@ -240,4 +239,14 @@ void hunt_run() {
     hunt_setup();
     hunt_play();
     hunt_end();
+}
+
+void game_reset() {
+    for (Animal& animal : hunt_animals) animal = Animal{};
+    for (Shot& shot : hunt_shots) shot = Shot{};
+    animals_left = 0;
+    forfeit = false;
+    step_time = 0;
+    for (bool& hit : hit_this_step) hit = false;
+    hunt_tally = HuntTally{};
 }

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "door/clock.hpp"
+#include "common/clock.hpp"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "console/door_output.hpp"
 #include "console/status_bar.hpp"
 #include "console/windows.hpp"
-#include "door/caller_info.hpp"
-#include "door/config.hpp"
-#include "door/log.hpp"
+#include "door/files/caller_info.hpp"
+#include "door/files/config.hpp"
+#include "door/files/log.hpp"
 #include "game/screen_text.hpp"
 
 HuntTally hunt_tally;
@@ -16,7 +16,7 @@ HuntTally hunt_tally;
 bool shot_pay() {
     if (caller_info.minutes_left <= game_settings.minutes_per_shot)
         return false;
-    caller_info.minutes_left -= game_settings.minutes_per_shot;
+    minutes_change(-game_settings.minutes_per_shot, MinuteCause::play);
     ++hunt_tally.shots_fired;
     minutes_counter_show();
     status_bar_show(1);
@@ -33,7 +33,7 @@ std::int16_t hit_award(int gun, int direction) {
 void hit_score(int gun, int direction) {
     const std::int16_t award = hit_award(gun, direction);
     hunt_tally.minutes_won = static_cast<std::int16_t>(hunt_tally.minutes_won + award);
-    caller_info.minutes_left += award;
+    minutes_change(award, MinuteCause::play);
     ++hunt_tally.hits;
 }
 

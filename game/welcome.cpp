@@ -5,9 +5,9 @@
 #include "console/door_output.hpp"
 #include "console/show_file.hpp"
 #include "console/windows.hpp"
-#include "door/caller_info.hpp"
-#include "door/config.hpp"
-#include "door/program_end.hpp"
+#include "door/files/caller_info.hpp"
+#include "door/files/config.hpp"
+#include "common/program_end.hpp"
 #include "game/screen_text.hpp"
 #include "game/temp_file.hpp"
 

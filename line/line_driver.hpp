@@ -49,6 +49,9 @@ LineDriver* line_driver();
 void line_set_opener(LineOpener opener);  // nullptr: line_open
 // Closes the line and gives back what was borrowed (a terminal's settings).
 void line_shutdown();
+// Puts the line layer's program-wide state (port_index, the installed driver,
+// the opener) back as at program start.
+void line_reset();
 
 // A hang-up by signal (SIGHUP, SIGTERM) is noticed through this: the
 // descriptor becomes readable, and line_hung_up() says 1.

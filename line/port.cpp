@@ -5,7 +5,6 @@
 #include "line/line_driver.hpp"
 
 std::int16_t port_index = 0;
-int local_mode = 0;
 
 namespace line {
 namespace {
@@ -29,6 +28,12 @@ void line_set_opener(LineOpener replacement) {
 
 void line_shutdown() {
     installed.reset();
+}
+
+void line_reset() {
+    installed.reset();
+    opener = nullptr;
+    port_index = 0;
 }
 
 }  // namespace line

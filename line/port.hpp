@@ -9,7 +9,6 @@ constexpr std::uint16_t kStatusDataReady = 0x0100;
 constexpr std::uint16_t kFossilSignature = 0x1954;
 
 extern std::int16_t port_index;  // 0 is COM1
-extern int local_mode;           // 1 when the drop file names COM0
 
 int port_init(std::int16_t index);  // 0, or -1 when no line can be had
 std::uint16_t port_set_baud(std::int32_t baud);

@@ -1,7 +1,7 @@
 #include <cstdint>
 
 #include "line/line_openers.hpp"
-#include "screen/cp437.hpp"
+#include "common/cp437.hpp"
 
 namespace line {
 namespace {
@@ -18,7 +18,7 @@ public:
             if (b < 0x80)
                 below.push_back(c);
             else
-                screen::utf8_append(below, screen::cp437_to_unicode(b));
+                utf8_append(below, cp437_to_unicode(b));
         }
     }
 
@@ -50,7 +50,7 @@ private:
         constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
         if (code_ < kShortest[length_])
             return;
-        const int b = screen::unicode_to_cp437(code_);
+        const int b = unicode_to_cp437(code_);
         if (b >= 0)
             above.push_back(static_cast<char>(b));
     }

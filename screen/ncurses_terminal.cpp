@@ -22,7 +22,7 @@
 #include <optional>
 #include <string>
 
-#include "screen/cp437.hpp"
+#include "common/cp437.hpp"
 #include "screen/key_decoder.hpp"
 #include "screen/screen_model.hpp"
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "console/windows.hpp"
-#include "door/caller_info.hpp"
-#include "door/clock.hpp"
+#include "door/files/caller_info.hpp"
+#include "common/clock.hpp"
 #include "screen/screen_model.hpp"
 #include "tests/support/door_test.hpp"
 

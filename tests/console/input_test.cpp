@@ -5,7 +5,7 @@
 
 #include "console/door_input.hpp"
 #include "console/status_bar.hpp"
-#include "door/program_end.hpp"
+#include "common/program_end.hpp"
 #include "tests/console/console_test.hpp"
 
 namespace {

@@ -1,9 +1,10 @@
 // Output to both screens: text, colours, cursor moves, and what output does
 // with keys that arrive while it runs.
 
+#include "console/caller_line.hpp"
 #include "console/door_output.hpp"
 #include "console/door_input.hpp"
-#include "door/program_end.hpp"
+#include "common/program_end.hpp"
 #include "line/port.hpp"
 #include "tests/console/console_test.hpp"
 

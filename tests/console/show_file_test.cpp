@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "console/caller_line.hpp"
 #include "console/show_file.hpp"
 #include "line/port.hpp"
 #include "tests/console/console_test.hpp"

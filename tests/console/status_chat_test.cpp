@@ -2,9 +2,10 @@
 
 #include <cstring>
 
+#include "console/caller_line.hpp"
 #include "console/door_output.hpp"
 #include "console/status_bar.hpp"
-#include "door/program_end.hpp"
+#include "common/program_end.hpp"
 #include "line/port.hpp"
 #include "tests/console/console_test.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <libtelnet.h>
 
-#include "screen/cp437.hpp"
+#include "common/cp437.hpp"
 
 namespace e2e {
 namespace {
@@ -38,7 +38,7 @@ void CallerDecoder::take(unsigned char byte, std::string& out) {
         else if (byte < 0x80 || utf8_terminal_)
             out += static_cast<char>(byte);
         else
-            screen::utf8_append(out, screen::cp437_to_unicode(byte));
+            utf8_append(out, cp437_to_unicode(byte));
         return;
     case State::escape:
         state_ = byte == '[' ? State::csi : State::text;

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "screen/cp437.hpp"
+#include "common/cp437.hpp"
 
 namespace e2e {
 namespace {
@@ -52,7 +52,7 @@ int glyph_colour_of(const SeenCell& cell) {
 }
 
 char32_t glyph_of(const SeenCell& cell) {
-    return cell.glyph >= 0 ? screen::cp437_to_unicode(static_cast<std::uint8_t>(cell.glyph)) : cell.ch;
+    return cell.glyph >= 0 ? cp437_to_unicode(static_cast<std::uint8_t>(cell.glyph)) : cell.ch;
 }
 
 void append_escaped(std::string& out, char32_t ch) {
@@ -60,7 +60,7 @@ void append_escaped(std::string& out, char32_t ch) {
     case U'&': out += "&amp;"; break;
     case U'<': out += "&lt;"; break;
     case U'>': out += "&gt;"; break;
-    default: screen::utf8_append(out, ch);
+    default: utf8_append(out, ch);
     }
 }
 

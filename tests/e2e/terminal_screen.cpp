@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "screen/cp437.hpp"
+#include "common/cp437.hpp"
 
 namespace e2e {
 namespace {
@@ -103,7 +103,7 @@ SeenCell TerminalScreen::cell(int row, int col) const {
     vterm_screen_get_cell(screen_, VTermPos{row, col}, &vc);
     SeenCell seen;
     seen.ch = vc.chars[0] == 0 ? U' ' : static_cast<char32_t>(vc.chars[0]);
-    seen.glyph = seen.ch == U' ' ? ' ' : screen::unicode_to_cp437(seen.ch);
+    seen.glyph = seen.ch == U' ' ? ' ' : unicode_to_cp437(seen.ch);
     seen.fg = pc_colour(&vc.fg, true);
     seen.bg = pc_colour(&vc.bg, false);
     if (vc.attrs.reverse)
@@ -131,7 +131,7 @@ std::u32string TerminalScreen::row_glyphs(int row) const {
 std::string TerminalScreen::row_text(int row) const {
     std::string text;
     for (char32_t ch : row_glyphs(row))
-        screen::utf8_append(text, ch);
+        utf8_append(text, ch);
     return text;
 }
 

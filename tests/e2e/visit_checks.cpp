@@ -4,7 +4,7 @@
 #include <cstring>
 #include <regex>
 
-#include "screen/cp437.hpp"
+#include "common/cp437.hpp"
 
 namespace e2e {
 
@@ -48,7 +48,7 @@ testing::AssertionResult text_at(const TerminalScreen& screen, int row, int col,
     std::vector<SeenCell> cells;
     for (int c = col - 1; c < screen.cols() && seen.size() < utf8.size(); ++c) {
         cells.push_back(screen.cell(row - 1, c));
-        screen::utf8_append(seen, cells.back().visible() ? cells.back().ch : U' ');
+        utf8_append(seen, cells.back().visible() ? cells.back().ch : U' ');
     }
     if (seen != utf8)
         return testing::AssertionFailure() << "row " << row << " col " << col << " shows \"" << seen << "\", not \""

@@ -5,8 +5,9 @@
 #include <sstream>
 
 #include "console/door_input.hpp"
-#include "door/caller_info.hpp"
-#include "door/config.hpp"
+#include "door/files/caller_info.hpp"
+#include "door/files/config.hpp"
+#include "game/hunt.hpp"
 #include "game/scoring.hpp"
 
 namespace test {
@@ -16,7 +17,7 @@ void GameTest::SetUp() {
     open_door_windows();
     game_settings = GameSettings{3, {10, 8, 6, 4, 2}};
     caller_info.minutes_left = 30;
-    hunt_tally = HuntTally{};
+    game_reset();
     last_minute_tick = clock_seconds();
     home_ = std::filesystem::current_path();
     std::random_device random;

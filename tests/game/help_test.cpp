@@ -1,7 +1,7 @@
 #include <ostream>
 #include <string>
 
-#include "door/config.hpp"
+#include "door/files/config.hpp"
 #include "game/help.hpp"
 #include "screen/screen_model.hpp"
 #include "tests/game/game_fixture.hpp"

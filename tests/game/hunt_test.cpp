@@ -2,9 +2,9 @@
 #include <vector>
 
 #include "console/door_input.hpp"
-#include "door/caller_info.hpp"
-#include "door/clock.hpp"
-#include "door/config.hpp"
+#include "door/files/caller_info.hpp"
+#include "common/clock.hpp"
+#include "door/files/config.hpp"
 #include "game/hunt.hpp"
 #include "tests/game/game_fixture.hpp"
 #include "tests/game/hunt_plan.hpp"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "door/clock.hpp"
+#include "common/clock.hpp"
 #include "game/random.hpp"
 #include "tests/support/door_test.hpp"
 

@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "console/door_input.hpp"
-#include "door/caller_info.hpp"
-#include "door/clock.hpp"
-#include "door/config.hpp"
+#include "door/files/caller_info.hpp"
+#include "common/clock.hpp"
+#include "door/files/config.hpp"
 #include "game/scoring.hpp"
 #include "screen/screen_model.hpp"
 #include "tests/game/game_fixture.hpp"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "door/caller_info.hpp"
-#include "door/config.hpp"
-#include "door/program_end.hpp"
+#include "door/files/caller_info.hpp"
+#include "door/files/config.hpp"
+#include "common/program_end.hpp"
 #include "game/temp_file.hpp"
 #include "game/welcome.hpp"
 #include "screen/screen.hpp"

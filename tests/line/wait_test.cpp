@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "console/wait.hpp"
-#include "door/clock.hpp"
+#include "common/clock.hpp"
 #include "line/line_driver.hpp"
 #include "line/port.hpp"
 #include "tests/line/line_helpers.hpp"

@@ -2,12 +2,10 @@
 
 #include <memory>
 
-#include "console/door_input.hpp"
-#include "console/status_bar.hpp"
+#include "console/caller_line.hpp"
 #include "console/windows.hpp"
-#include "door/caller_info.hpp"
-#include "door/config.hpp"
-#include "line/port.hpp"
+#include "door/files/caller_info.hpp"
+#include "line/line_driver.hpp"
 
 namespace test {
 
@@ -18,17 +16,11 @@ DoorFakes& fakes() {
 
 DoorFakes& door_reset() {
     DoorFakes& f = fakes();
-    caller_info = CallerInfo{};
-    game_settings = GameSettings{};
-    port_index = 0;
-    local_mode = 0;
-    last_minute_tick = 0;
-    main_window = 0;
-    status_window = 0;
-    chat_set_repaint(nullptr);
+    door_files_reset();
+    console_reset();
     screen::screen_reset();
     screen_init();
-    line::line_install(nullptr);
+    line::line_reset();
     auto line = std::make_unique<FakeLine>();
     f.line = line.get();
     line::line_install(std::move(line));
@@ -51,9 +43,7 @@ FakeTerminal* fake_terminal() {
 }
 
 void open_door_windows() {
-    main_window = win_open(0, 0, 22, 79, 5, 7, 7);
-    status_window = win_open(23, 0, 24, 79, 5, 0x4F, 0x4F);
-    win_activate(main_window);
+    door_windows_open();
 }
 
 std::string caller_bytes() {

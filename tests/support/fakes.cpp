@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "door/clock.hpp"
+#include "common/clock.hpp"
+#include "console/caller_line.hpp"
 #include "line/port.hpp"
 #include "tests/support/door_test.hpp"
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "console/wait.hpp"
-#include "door/clock.hpp"
+#include "common/clock.hpp"
 #include "line/line_driver.hpp"
 #include "screen/screen_model.hpp"
 

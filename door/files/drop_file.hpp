@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "door/caller_info.hpp"
-#include "door/dos_file.hpp"
+#include "door/files/caller_info.hpp"
+#include "door/files/dos_file.hpp"
 
 // Which kind of drop file the board wrote for this visit, and what of it the
 // line and the end of the visit need.

@@ -1,7 +1,7 @@
 #pragma once
 // The readers of the drop-file kinds besides DORINFO, behind drop_file_read.
 
-#include "door/dos_file.hpp"
+#include "door/files/dos_file.hpp"
 
 // DOOR32.SYS into caller_info and drop_visit.
 void door32_read(dos::TextReader& file);

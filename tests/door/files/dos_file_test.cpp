@@ -1,11 +1,11 @@
-#include "door/dos_file.hpp"
+#include "door/files/dos_file.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <thread>
 
-#include "tests/door/temp_dir.hpp"
+#include "tests/door/files/temp_dir.hpp"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "door/log.hpp"
+#include "door/files/log.hpp"
 
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
 #include <string>
 
-#include "door/clock.hpp"
-#include "door/dos_file.hpp"
+#include "common/clock.hpp"
+#include "door/files/dos_file.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "door/config.hpp"
+#include "door/files/config.hpp"
 
-#include "door/dos_file.hpp"
+#include "door/files/dos_file.hpp"
 
 GameSettings game_settings;
 

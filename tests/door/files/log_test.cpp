@@ -1,4 +1,4 @@
-#include "door/log.hpp"
+#include "door/files/log.hpp"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -8,8 +8,8 @@
 
 #include <ctime>
 
-#include "door/clock.hpp"
-#include "tests/door/temp_dir.hpp"
+#include "common/clock.hpp"
+#include "tests/door/files/temp_dir.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "door/dos_file.hpp"
+#include "door/files/dos_file.hpp"
 
 #include <algorithm>
 #include <atomic>

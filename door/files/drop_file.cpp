@@ -1,4 +1,4 @@
-#include "door/drop_file.hpp"
+#include "door/files/drop_file.hpp"
 
 #include <cstdio>
 #include <cstring>
@@ -6,9 +6,9 @@
 #include <string_view>
 #include <system_error>
 
-#include "door/dos_file.hpp"
-#include "door/drop_readers.hpp"
-#include "door/program_end.hpp"
+#include "door/files/dos_file.hpp"
+#include "door/files/drop_readers.hpp"
+#include "common/program_end.hpp"
 #include "screen/screen.hpp"
 
 namespace fs = std::filesystem;
@@ -72,7 +72,7 @@ void location_from(char* line, char (&location)[sizeof CallerInfo::location]) {
 }
 
 void fill_caller_info(DropLines& lines) {
-    caller_info.port_index = port_from(lines[kPort]);
+    caller_info.com_port = port_from(lines[kPort]);
     caller_info.baud_rate = speed_from(lines[kSpeed]);
     name_from(lines[kFirstName], lines[kLastName], caller_info.name);
     location_from(lines[kLocation], caller_info.location);
@@ -136,7 +136,6 @@ void drop_file_read(const char* path) {
         door_sys_read(file);
     else
         dorinfo_read(file);
-    caller_info.minutes_at_start = caller_info.minutes_left;
 }
 
 // The path is never cut, however long the argument.

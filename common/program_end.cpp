@@ -1,4 +1,4 @@
-#include "door/program_end.hpp"
+#include "common/program_end.hpp"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "door/minutes_handback.hpp"
+#include "door/files/minutes_handback.hpp"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "door/drop_file.hpp"
-#include "tests/door/temp_dir.hpp"
+#include "door/files/drop_file.hpp"
+#include "tests/door/files/temp_dir.hpp"
 
 namespace {
 
@@ -40,7 +40,7 @@ class HandbackTest : public TempDirTest {
 protected:
     void SetUp() override {
         TempDirTest::SetUp();
-        caller_info = CallerInfo{};
+        door_files_reset();
         ::setenv("BRAKMOR_HANDBACK", "1", 1);
         fs::create_directory("node");
     }
@@ -50,13 +50,13 @@ protected:
     }
 
     // Reads the drop file, then plays: minutes end at `left` after `idle`
-    // of them were charged for waiting.
+    // of them were charged for waiting and the rest went in play.
     static void visit(const std::string& file, const std::string& bytes, std::int32_t left, std::int32_t idle) {
         write_file("node/" + file, bytes);
         drop_file_read(drop_file_path("node").c_str());
         handback_prepare();
-        caller_info.minutes_left = left;
-        caller_info.minutes_idle = idle;
+        minutes_change(-idle, MinuteCause::idle);
+        minutes_change(left - caller_info.minutes_left, MinuteCause::play);
     }
 };
 
@@ -75,7 +75,6 @@ TEST_P(HandbackEnd, Door32WritesTheCreditOnLineNineOfModUser) {
     write_file("node/MODUSER.DAT", "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n99\r\n");  // the last caller's
     visit("DOOR32.SYS", joined(kDoor32, "\r\n"), GetParam().left, GetParam().idle);
     EXPECT_FALSE(fs::exists("node/MODUSER.DAT")) << "removed at the start";
-    EXPECT_EQ(handback_credit(), GetParam().left - 40 + GetParam().idle);
     ASSERT_TRUE(handback_write());
     EXPECT_EQ(read_file("node/MODUSER.DAT"), GetParam().moduser);
     EXPECT_EQ(names_in("node"), (Lines{"DOOR32.SYS", "MODUSER.DAT"}));

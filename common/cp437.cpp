@@ -1,6 +1,5 @@
-#include "screen/cp437.hpp"
+#include "common/cp437.hpp"
 
-namespace screen {
 namespace {
 
 // 0x00-0x1F: the glyphs the PC's video memory shows for control bytes.
@@ -60,5 +59,3 @@ void utf8_append(std::string& out, char32_t c) {
         put(0x80 | (c & 0x3F));
     }
 }
-
-}  // namespace screen

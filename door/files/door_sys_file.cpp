@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <string>
 
-#include "door/drop_file.hpp"
-#include "door/drop_readers.hpp"
+#include "door/files/drop_file.hpp"
+#include "door/files/drop_readers.hpp"
 #include "screen/screen.hpp"
 
 namespace {
@@ -50,7 +50,7 @@ void door_sys_read(dos::TextReader& file) {
         else
             lines[number] = drop_whole_line_read(file);
     }
-    caller_info.port_index = port_from(lines[kPortLine]);
+    caller_info.com_port = port_from(lines[kPortLine]);
     caller_info.baud_rate = dos::leading_number(lines[kSpeedLine]);
     drop_visit.port_speed = port_speed_from(lines[kLockedSpeedLine], caller_info.baud_rate);
     drop_name_from(lines[kNameLine], caller_info.name);

@@ -1,4 +1,4 @@
-#include "door/minutes_handback.hpp"
+#include "door/files/minutes_handback.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,9 +8,9 @@
 #include <system_error>
 #include <vector>
 
-#include "door/caller_info.hpp"
-#include "door/dos_file.hpp"
-#include "door/drop_file.hpp"
+#include "door/files/caller_info.hpp"
+#include "door/files/dos_file.hpp"
+#include "door/files/drop_file.hpp"
 
 namespace fs = std::filesystem;
 
@@ -35,7 +35,7 @@ std::string moduser_path() {
 // level and a hex digit on line 8 the expiry date. Line 9 is added to the
 // caller's minute bank.
 bool moduser_write() {
-    return dos::replace_text(moduser_path(), "\n\n\n\n\n\n\n\n" + std::to_string(handback_credit()) + "\n");
+    return dos::replace_text(moduser_path(), "\n\n\n\n\n\n\n\n" + std::to_string(minutes_credit()) + "\n");
 }
 
 // DOOR.SYS split after each line feed: every line keeps its own line end.
@@ -64,7 +64,7 @@ std::vector<Line> lines_of(std::string_view bytes) {
 std::string door_sys_rewritten(const std::vector<Line>& lines) {
     const std::int32_t left = caller_info.minutes_left;
     const std::int32_t bank = dos::leading_number(lines[kMinuteBankLine - 1].text);
-    const std::int32_t new_bank = std::max<std::int64_t>(0, std::int64_t{bank} + handback_credit());
+    const std::int32_t new_bank = std::max<std::int64_t>(0, std::int64_t{bank} + minutes_credit());
     std::string out;
     for (std::size_t number = 1; number <= lines.size(); ++number) {
         const Line& line = lines[number - 1];
@@ -106,10 +106,6 @@ void handback_prepare() {
     std::error_code error;
     if (fs::exists(path, error))
         fs::remove(path, error);
-}
-
-std::int32_t handback_credit() {
-    return caller_info.minutes_left - caller_info.minutes_at_start + caller_info.minutes_idle;
 }
 
 bool handback_write() {

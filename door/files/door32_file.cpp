@@ -1,7 +1,7 @@
 #include <string>
 
-#include "door/drop_file.hpp"
-#include "door/drop_readers.hpp"
+#include "door/files/drop_file.hpp"
+#include "door/files/drop_readers.hpp"
 
 namespace {
 
@@ -20,7 +20,7 @@ void door32_read(dos::TextReader& file) {
         line = drop_whole_line_read(file);
     drop_visit.comm_type = dos::leading_number(lines[kCommType]);
     drop_visit.comm_handle = dos::leading_number(lines[kCommHandle]);
-    caller_info.port_index = drop_visit.comm_type == 0 ? 0 : 1;
+    caller_info.com_port = drop_visit.comm_type == 0 ? 0 : 1;
     caller_info.baud_rate = dos::leading_number(lines[kBaudRate]);
     drop_visit.port_speed = caller_info.baud_rate;
     drop_name_from(lines[kRealName], caller_info.name);

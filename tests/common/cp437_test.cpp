@@ -1,4 +1,4 @@
-#include "screen/cp437.hpp"
+#include "common/cp437.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,29 +19,29 @@ constexpr GlyphCase kGlyphs[] = {
 
 TEST(Cp437, KnownGlyphsBothWays) {
     for (const GlyphCase& c : kGlyphs) {
-        EXPECT_EQ(screen::cp437_to_unicode(c.byte), c.glyph) << int(c.byte);
-        EXPECT_EQ(screen::unicode_to_cp437(c.glyph), c.byte) << int(c.byte);
+        EXPECT_EQ(cp437_to_unicode(c.byte), c.glyph) << int(c.byte);
+        EXPECT_EQ(unicode_to_cp437(c.glyph), c.byte) << int(c.byte);
     }
 }
 
 TEST(Cp437, EveryByteButNulRoundTripsAndNulIsBlank) {
-    EXPECT_EQ(screen::cp437_to_unicode(0), U' ');
+    EXPECT_EQ(cp437_to_unicode(0), U' ');
     for (int b = 1; b < 256; ++b)
-        EXPECT_EQ(screen::unicode_to_cp437(screen::cp437_to_unicode(std::uint8_t(b))), b) << b;
+        EXPECT_EQ(unicode_to_cp437(cp437_to_unicode(std::uint8_t(b))), b) << b;
 }
 
 TEST(Cp437, CodePointsOutsideThePageHaveNoByte) {
-    EXPECT_EQ(screen::unicode_to_cp437(U'€'), -1);
-    EXPECT_EQ(screen::unicode_to_cp437(U'\u00C0'), -1);
-    EXPECT_EQ(screen::unicode_to_cp437(0x1F600), -1);
+    EXPECT_EQ(unicode_to_cp437(U'€'), -1);
+    EXPECT_EQ(unicode_to_cp437(U'\u00C0'), -1);
+    EXPECT_EQ(unicode_to_cp437(0x1F600), -1);
 }
 
 TEST(Cp437, Utf8EncodingOfEachLength) {
     std::string out;
-    screen::utf8_append(out, U'A');
-    screen::utf8_append(out, U'Ç');
-    screen::utf8_append(out, U'═');
-    screen::utf8_append(out, 0x1F600);
+    utf8_append(out, U'A');
+    utf8_append(out, U'Ç');
+    utf8_append(out, U'═');
+    utf8_append(out, 0x1F600);
     EXPECT_EQ(out, "A\xC3\x87\xE2\x95\x90\xF0\x9F\x98\x80");
 }
 

@@ -1,12 +1,12 @@
-#include "door/drop_file.hpp"
+#include "door/files/drop_file.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
 
-#include "door/program_end.hpp"
-#include "tests/door/temp_dir.hpp"
+#include "common/program_end.hpp"
+#include "tests/door/files/temp_dir.hpp"
 
 namespace {
 
@@ -46,7 +46,7 @@ protected:
 
 // Every field of caller_info, as a drop file should leave it.
 struct ExpectedCaller {
-    std::int16_t port_index;
+    std::int16_t com_port;
     std::int32_t baud_rate;
     const char* name;
     const char* location;
@@ -56,7 +56,7 @@ struct ExpectedCaller {
 };
 
 void expect_caller(const ExpectedCaller& expected) {
-    EXPECT_EQ(caller_info.port_index, expected.port_index);
+    EXPECT_EQ(caller_info.com_port, expected.com_port);
     EXPECT_EQ(caller_info.baud_rate, expected.baud_rate);
     EXPECT_STREQ(caller_info.name, expected.name);
     EXPECT_STREQ(caller_info.location, expected.location);
@@ -89,7 +89,7 @@ enum class Field { kPort, kBaud, kName, kLocation, kAnsiOff, kLevel, kMinutes };
 
 std::string field_text(Field field) {
     switch (field) {
-    case Field::kPort: return std::to_string(caller_info.port_index);
+    case Field::kPort: return std::to_string(caller_info.com_port);
     case Field::kBaud: return std::to_string(caller_info.baud_rate);
     case Field::kName: return caller_info.name;
     case Field::kLocation: return caller_info.location;
@@ -196,14 +196,14 @@ TEST_F(DropFileTest, EmptyFileGivesEmptyFields) {
     read("");
     EXPECT_STREQ(caller_info.name, " ");
     EXPECT_STREQ(caller_info.location, "");
-    EXPECT_EQ(caller_info.port_index, 0);
+    EXPECT_EQ(caller_info.com_port, 0);
     EXPECT_EQ(caller_info.minutes_left, 0);
 }
 
 // A 100 KB first line is read in 79-character pieces, one per line.
 TEST_F(DropFileTest, HugeLineFillsEveryFieldWithItsPieces) {
     read(std::string(100000, 'q') + "\r\n" + joined(kStandard));
-    EXPECT_EQ(caller_info.port_index, 0);
+    EXPECT_EQ(caller_info.com_port, 0);
     EXPECT_EQ(caller_info.baud_rate, 0);
     EXPECT_STREQ(caller_info.name, ("Q" + std::string(34, 'q')).c_str());
     EXPECT_STREQ(caller_info.location, ("Q" + std::string(77, 'q')).c_str());
@@ -219,8 +219,8 @@ TEST_F(DropFileTest, BinaryFilesNeverOverrunTheFields) {
         ASSERT_NE(std::memchr(caller_info.name, '\0', sizeof caller_info.name), nullptr);
         ASSERT_LE(std::strlen(caller_info.name), 35u);
         ASSERT_LE(std::strlen(caller_info.location), 78u);
-        ASSERT_LE(caller_info.port_index, 9);
-        ASSERT_GE(caller_info.port_index, 0);
+        ASSERT_LE(caller_info.com_port, 9);
+        ASSERT_GE(caller_info.com_port, 0);
         ASSERT_LE(caller_info.ansi_off, 1);
     }
 }
@@ -338,7 +338,6 @@ TEST_P(OtherDropFile, GivesTheCallerRecord) {
     EXPECT_EQ(drop_visit.port_speed, GetParam().port_speed);
     EXPECT_EQ(drop_visit.comm_type, GetParam().comm_type);
     EXPECT_EQ(drop_visit.comm_handle, GetParam().comm_handle);
-    EXPECT_EQ(caller_info.minutes_at_start, caller_info.minutes_left);
 }
 
 Lines changed(Lines lines, std::size_t line, const std::string& text) {

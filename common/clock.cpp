@@ -1,4 +1,4 @@
-#include "door/clock.hpp"
+#include "common/clock.hpp"
 
 #include <chrono>
 

@@ -1,10 +1,10 @@
-#include "door/config.hpp"
+#include "door/files/config.hpp"
 
 #include <gtest/gtest.h>
 
 #include <array>
 
-#include "tests/door/temp_dir.hpp"
+#include "tests/door/files/temp_dir.hpp"
 
 namespace {
 

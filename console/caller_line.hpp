@@ -1,0 +1,37 @@
+#pragma once
+// The caller's line as the visit sees it: opened from the drop file's COM
+// number, checked for the caller, drained at the end, given back on every
+// way out. Above the console nothing talks to the port layer.
+
+#include <cstdint>
+
+// True when the drop file names COM0: no line is opened, nothing is
+// received, and a missing carrier is no dropped line.
+extern bool local_mode;
+
+// A line the drop file names itself (DOOR32.SYS): its comm type and the
+// descriptor the board handed over; comm_type -1 when there is none.
+struct HandedLine {
+    int comm_type = -1;
+    int handle = -1;
+};
+
+// Opens COM com_port at baud, or sets a local run for COM0. A handed line,
+// when it is usable, is that port's line unless the sysop has set the port's
+// BRAKMOR_COM<n>. Returns false when no line can be had.
+bool caller_line_open(int com_port, std::int32_t baud, const HandedLine& handed = {});
+// True when the line is the program's own standard input and output; the
+// sysop's console then stays headless.
+bool caller_line_owns_standard_io();
+// Returns once every byte queued for the caller has been sent.
+void caller_line_drain();
+// Closes the line and gives back what it borrowed (a terminal's settings).
+void caller_line_close();
+// True while the caller is there: a carrier, or a local run.
+bool caller_present();
+// Ends the visit as a dropped line when the caller is no longer there.
+void carrier_check();
+
+// Puts the console's program-wide state (local_mode, the minute tick, the
+// window handles, the chat's repaint) back as at program start.
+void console_reset();

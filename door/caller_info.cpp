@@ -1,3 +1,0 @@
-#include "door/caller_info.hpp"
-
-CallerInfo caller_info;
