@@ -26,13 +26,6 @@ testing::AssertionResult at_first_prompt(DoorRun& run) {
     });
 }
 
-// The minutes the status bar shows now.
-int time_left(const DoorRun& run) {
-    const std::string bar = run.sysop_row(24);
-    const auto at = bar.find("TimeLeft = ");
-    return at == std::string::npos ? -9999 : std::stoi(bar.substr(at + 11));
-}
-
 std::string hunt_line(const Hit& hit) {
     return "User went 1 for 1 and won " + std::to_string(hit.award) + " minutes.";
 }
@@ -110,19 +103,6 @@ void expect_help_pages(DoorRun& run) {
             EXPECT_TRUE(text_at(caller, row, 24, std::string(35, ' '), 0)) << "the tables are blanked";
         return 0;
     });
-}
-
-testing::AssertionResult hunt_hit_and_forfeit(DoorRun& run, Hit* hit) {
-    if (auto hit_one = hunt_and_hit(run, hit); !hit_one)
-        return hit_one;
-    // With the field empty the hunt ends by itself, and an F would be taken
-    // as the key that leaves the summary.
-    run.pause(200ms);
-    if (run.with_screens([](const auto& caller, const auto&) { return !animals_on(caller).empty(); }))
-        run.caller_type("F");
-    if (auto summary = summary_shows(run, 1, 1, hit->award, 5s); !summary)
-        return summary;
-    return leave_summary(run);
 }
 
 TEST(Visit, TwoHuntsHelpAndQuit) {
