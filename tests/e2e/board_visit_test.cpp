@@ -142,6 +142,7 @@ protected:
             EXPECT_TRUE(run.exits_with(2));
             return 0;
         }
+        EXPECT_TRUE(run.wait_sysop_text("TimeLeft = 44")) << "the first prompt's minute";
         int credit = 0;
         if (end == End::won) {
             Hit hit{};
