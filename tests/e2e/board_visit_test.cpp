@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,29 @@ int recorded_minutes(const DoorRun& run) {
     const std::string record = run.node().read("Corvale.Tym").value_or("");
     const auto at = record.find("TIME = ");
     return at == std::string::npos ? -1000 : std::stoi(record.substr(at + 7));
+}
+
+// One hunt from the menu: a shot with gun 6, the hunt forfeited, the
+// summary left. Returns what it gave or took by the log's last hunt entry.
+int hunt_one_shot(DoorRun& run) {
+    run.caller_type(" ");
+    EXPECT_TRUE(run.wait_caller_text("Type the number of the gun to fire."));
+    run.caller_type("6");
+    run.pause(300ms);
+    run.caller_type("F");
+    EXPECT_TRUE(run.wait_caller_text("Press a key when finished viewing this summary"));
+    run.caller_type(" ");
+    EXPECT_TRUE(run.wait_caller_text(kPrompt));
+    const std::string log = run.node().read("Brakmor.Log").value_or("");
+    const auto entry = log.rfind("User went ");
+    int hits = 0, shots = 0, won = 0;
+    if (entry == std::string::npos || std::sscanf(log.c_str() + entry, "User went %d for %d and won %d", &hits,
+                                                  &shots, &won) != 3) {
+        ADD_FAILURE() << "no hunt entry in the log:\n" << log;
+        return 0;
+    }
+    EXPECT_EQ(shots, 1) << log;
+    return won - kPricePerShot * shots;
 }
 
 // A DOOR32.SYS line: which descriptor and setting the door plays on.
@@ -143,19 +167,16 @@ protected:
             return 0;
         }
         EXPECT_TRUE(run.wait_sysop_text("TimeLeft = 44")) << "the first prompt's minute";
-        int credit = 0;
-        if (end == End::won) {
-            Hit hit{};
-            EXPECT_TRUE(hunt_hit_and_forfeit(run, &hit));
-            credit = hit.award - kPricePerShot;
-        }
-        // The sysop's keys at the menu, up when the caller won, else down.
-        const SysopKey key = end == End::won ? SysopKey::up : SysopKey::down;
+        int credit = end == End::won ? hunt_one_shot(run) : 0;
+        // The sysop's keys at the menu: enough up for a win whatever the
+        // shot did, or two down.
+        const int keys = end == End::won ? 4 : 2;
         const int before = time_left(run);
-        run.sysop_press(key);
-        run.sysop_press(key);
-        credit += end == End::won ? 2 : -2;
-        EXPECT_TRUE(run.wait_sysop_text("TimeLeft = " + std::to_string(before + (end == End::won ? 2 : -2))));
+        for (int i = 0; i < keys; ++i)
+            run.sysop_press(end == End::won ? SysopKey::up : SysopKey::down);
+        credit += end == End::won ? keys : -keys;
+        EXPECT_TRUE(run.wait_sysop_text("TimeLeft = " + std::to_string(before + (end == End::won ? keys : -keys))));
+        EXPECT_EQ(end == End::won, credit > 0);
         run.caller_type("q");
         EXPECT_TRUE(run.wait_caller_text("Returning you to the BBS"));
         EXPECT_TRUE(run.exits_with(0));

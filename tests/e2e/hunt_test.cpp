@@ -105,6 +105,19 @@ void expect_help_pages(DoorRun& run) {
     });
 }
 
+testing::AssertionResult hunt_hit_and_forfeit(DoorRun& run, Hit* hit) {
+    if (auto hit_one = hunt_and_hit(run, hit); !hit_one)
+        return hit_one;
+    // With the field empty the hunt ends by itself, and an F would be taken
+    // as the key that leaves the summary.
+    run.pause(200ms);
+    if (run.with_screens([](const auto& caller, const auto&) { return !animals_on(caller).empty(); }))
+        run.caller_type("F");
+    if (auto summary = summary_shows(run, 1, 1, hit->award, 5s); !summary)
+        return summary;
+    return leave_summary(run);
+}
+
 TEST(Visit, TwoHuntsHelpAndQuit) {
     DoorRun run;
     ASSERT_TRUE(at_first_prompt(run));

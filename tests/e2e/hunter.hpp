@@ -47,8 +47,4 @@ testing::AssertionResult summary_shows(DoorRun& run, int hits, int shots, int wo
 // The minutes the sysop's status bar shows, -9999 when it shows none.
 int time_left(const DoorRun& run);
 
-// One hit as hunt_and_hit makes it, the rest of the hunt forfeited, and the
-// summary left for the menu.
-testing::AssertionResult hunt_hit_and_forfeit(DoorRun& run, Hit* hit);
-
 }  // namespace e2e

@@ -305,11 +305,13 @@ int hunt_one_shot(RecipeRun& run) {
     run.caller_type(" ");
     EXPECT_TRUE(run.wait_caller_text("Press Q to Quit"));
     const std::string log = read_text(run.home() / "Brakmor.Log");
+    const auto entry = log.rfind("User went ");
     int hits = 0, shots = 0, won = 0;
-    EXPECT_EQ(std::sscanf(log.c_str() + log.rfind("User went "), "User went %d for %d and won %d", &hits, &shots,
-                          &won),
-              3)
-        << log;
+    if (entry == std::string::npos || std::sscanf(log.c_str() + entry, "User went %d for %d and won %d", &hits,
+                                                  &shots, &won) != 3) {
+        ADD_FAILURE() << "no hunt entry in the log:\n" << log;
+        return 0;
+    }
     EXPECT_EQ(shots, 1) << log;
     return won - 3 * shots;
 }
