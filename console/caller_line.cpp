@@ -40,6 +40,10 @@ bool caller_line_open(int com_port, std::int32_t baud, const HandedLine& handed)
     return true;
 }
 
+const std::string& caller_line_open_advice() {
+    return line::line_open_advice();
+}
+
 bool caller_line_owns_standard_io() {
     const line::LineDriver* driver = line::line_driver();
     return driver && driver->owns_standard_io();

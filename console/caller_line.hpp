@@ -4,6 +4,7 @@
 // way out. Above the console nothing talks to the port layer.
 
 #include <cstdint>
+#include <string>
 
 // True when the drop file names COM0: no line is opened, nothing is
 // received, and a missing carrier is no dropped line.
@@ -20,6 +21,9 @@ struct HandedLine {
 // when it is usable, is that port's line unless the sysop has set the port's
 // BRAKMOR_COM<n>. Returns false when no line can be had.
 bool caller_line_open(int com_port, std::int32_t baud, const HandedLine& handed = {});
+// After a failed caller_line_open: the line to show the sysop about the
+// setting to make (ending in a line feed), or "".
+const std::string& caller_line_open_advice();
 // True when the line is the program's own standard input and output; the
 // sysop's console then stays headless.
 bool caller_line_owns_standard_io();

@@ -18,6 +18,7 @@ bool chat_leave = false;  // an Alt-C read by the chat's own output
 constexpr KeyCode kAltC = 0x2E00;
 constexpr int kLastColumn = 78;  // a cursor past it wraps the line
 constexpr std::size_t kWordMax = 79;
+constexpr KeyCode kCallersBell = 7;  // a BEL byte from the line
 
 enum class Side { caller, sysop };
 
@@ -130,6 +131,13 @@ void act_on_key(Chat& chat, KeyCode key) {
         return;
     case 10: case 11: case 0x1C0A: case 0x1C0D:
         new_line_then_type(chat, key);
+        return;
+    case kCallersBell:
+        if (chat.latest == Side::caller) {
+            send_if_remote(kCallersBell);  // the caller's own terminal rings, not the sysop's
+            return;
+        }
+        type_char(chat, key);
         return;
     default:
         if ((key & 0xFF) != 0)

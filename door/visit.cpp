@@ -14,6 +14,7 @@
 #include "door/files/log.hpp"
 #include "door/menu.hpp"
 #include "door/files/minutes_handback.hpp"
+#include "common/file_ops.hpp"
 #include "common/program_end.hpp"
 #include "game/welcome.hpp"
 #include "screen/screen_model.hpp"
@@ -42,7 +43,7 @@ HandedLine handed_line() {
 // is drawn on the program's own terminal from here on.
 void line_open_for_visit() {
     if (!caller_line_open(caller_info.com_port, drop_visit.port_speed, handed_line()))
-        program_end(1, kNoDriver);
+        program_end(1, kNoDriver + caller_line_open_advice());
     if (!caller_line_owns_standard_io())
         screen::terminal_open_default();
 }
@@ -76,6 +77,7 @@ void clear_both_screens() {
 }
 
 void start_up(int argc, char** argv) {
+    file_ops::file_size_signal_ignore();
     screen_init();
     if (argc != 2)
         program_end(1, kUsage);

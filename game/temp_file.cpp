@@ -34,10 +34,12 @@ TempFile::~TempFile() {
         std::remove(path_.c_str());
 }
 
-void TempFile::write_and_close(std::string_view bytes) {
+bool TempFile::write_and_close(std::string_view bytes) {
     if (!file_)
-        return;
-    std::fwrite(bytes.data(), 1, bytes.size(), file_);
-    std::fclose(file_);
+        return false;
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
+    written = std::fflush(file_) == 0 && written;
+    written = std::fclose(file_) == 0 && written;
     file_ = nullptr;
+    return written;
 }

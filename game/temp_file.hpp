@@ -23,8 +23,9 @@ public:
 
     bool created() const { return created_; }
     const std::string& path() const { return path_; }
-    // Writes the bytes and closes the file; a short write is not noticed.
-    void write_and_close(std::string_view bytes);
+    // Writes the bytes and closes the file; false when a write or the close
+    // failed (a full disk, the file size limit), and the file is then not whole.
+    bool write_and_close(std::string_view bytes);
 
 private:
     std::string path_;

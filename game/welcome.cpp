@@ -90,9 +90,8 @@ void price_row_show() {
 void welcome_screen_show() {
     {
         TempFile screen_file;
-        if (!screen_file.created())
-            screen_file_failed();
-        screen_file.write_and_close(welcome_picture());
+        if (!screen_file.created() || !screen_file.write_and_close(welcome_picture()))
+            screen_file_failed();  // the file goes as the end unwinds past it
         door_show_file(screen_file.path().c_str(), main_window);
     }
     price_row_show();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace line {
 
@@ -41,6 +42,9 @@ bool line_setting_given(int index);
 // socket, telnet stripped from what arrives and none sent. nullptr for any
 // other pair, when the COM port's own setting is the line.
 std::unique_ptr<LineDriver> line_open_handed(int comm_type, int handle);
+// What the sysop should set when the last line_open found no line for want
+// of a setting (one line, ending in a line feed); "" otherwise.
+const std::string& line_open_advice();
 
 // The driver the port layer talks to (nullptr before port_init or in a
 // local run). Tests install a fake here or replace the opener.

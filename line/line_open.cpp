@@ -6,6 +6,7 @@
 
 #include "line/line_driver.hpp"
 #include "line/line_openers.hpp"
+#include "line/system_console.hpp"
 
 namespace line {
 namespace {
@@ -57,15 +58,23 @@ bool add_layer(FdLine& line, std::unique_ptr<LineFilter> filter) {
     return true;
 }
 
-const char* setting_given(int index) {
-    const std::string name = "BRAKMOR_COM" + std::to_string(index + 1);
-    return std::getenv(name.c_str());
+std::string open_advice;
+
+std::string variable_for(int index) {
+    return "BRAKMOR_COM" + std::to_string(index + 1);
 }
 
+// The sysop's setting, else the port's serial device; "" (no line) when that
+// device is the system's console, which a default never takes.
 std::string setting_for(int index) {
-    if (const char* value = setting_given(index))
+    const std::string variable = variable_for(index);
+    if (const char* value = std::getenv(variable.c_str()))
         return value;
-    return "/dev/ttyS" + std::to_string(index);
+    const std::string device = "/dev/ttyS" + std::to_string(index);
+    if (!is_system_console(device))
+        return device;
+    open_advice = "Set " + variable + " to the caller's line (see brakmor(6)).\n";
+    return {};
 }
 
 constexpr int kCommSerial = 1;
@@ -74,7 +83,7 @@ constexpr int kCommSocket = 2;
 }  // namespace
 
 bool line_setting_given(int index) {
-    return setting_given(index) != nullptr;
+    return std::getenv(variable_for(index).c_str()) != nullptr;
 }
 
 // A socket carries the caller's telnet (a board that hands over its own
@@ -94,6 +103,7 @@ std::unique_ptr<LineDriver> line_open_handed(int comm_type, int handle) {
 
 // COM (index + 1) as BRAKMOR_COM<n> names it, telnet beneath UTF-8.
 std::unique_ptr<LineDriver> line_open(int index) {
+    open_advice.clear();
     if (index < 0 || index >= kHighestCom)
         return nullptr;
     ::signal(SIGPIPE, SIG_IGN);
@@ -106,6 +116,10 @@ std::unique_ptr<LineDriver> line_open(int index) {
     if (setting.utf8 && !add_layer(*line, make_utf8_filter()))
         return nullptr;
     return line;
+}
+
+const std::string& line_open_advice() {
+    return open_advice;
 }
 
 }  // namespace line

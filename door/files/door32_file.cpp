@@ -26,6 +26,6 @@ void door32_read(dos::TextReader& file) {
     drop_name_from(lines[kRealName], caller_info.name);
     caller_info.location[0] = '\0';
     caller_info.security_level = static_cast<std::int16_t>(dos::leading_number(lines[kSecurityLevel]));
-    caller_info.minutes_left = drop_minutes(lines[kMinutesLeft]);
+    caller_info.minutes_left = dos::leading_number_16(lines[kMinutesLeft]);
     caller_info.ansi_off = lines[kEmulation].starts_with('0') ? 1 : 0;
 }

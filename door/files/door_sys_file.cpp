@@ -4,6 +4,7 @@
 
 #include "door/files/drop_file.hpp"
 #include "door/files/drop_readers.hpp"
+#include "door/files/drop_text.hpp"
 #include "screen/screen.hpp"
 
 namespace {
@@ -35,6 +36,7 @@ std::int32_t port_speed_from(const std::string& locked, std::int32_t shown) {
 }
 
 void location_from(std::string line) {
+    drop_text_clean(line);
     line.resize(std::min(line.size(), kLocationMax));
     std::snprintf(caller_info.location, sizeof caller_info.location, "%s", line.c_str());
     text_proper_case(caller_info.location);
@@ -56,6 +58,6 @@ void door_sys_read(dos::TextReader& file) {
     drop_name_from(lines[kNameLine], caller_info.name);
     location_from(lines[kLocationLine]);
     caller_info.security_level = static_cast<std::int16_t>(dos::leading_number(lines[kSecurityLine]));
-    caller_info.minutes_left = drop_minutes(lines[kMinutesLine]);
+    caller_info.minutes_left = dos::leading_number_16(lines[kMinutesLine]);
     caller_info.ansi_off = lines[kGraphicsLine].starts_with("NG") ? 1 : 0;
 }

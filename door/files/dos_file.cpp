@@ -7,6 +7,8 @@
 #include <random>
 #include <system_error>
 
+#include "common/file_ops.hpp"
+
 namespace fs = std::filesystem;
 
 namespace dos {
@@ -48,6 +50,21 @@ std::string matching_entry(std::string_view dir, std::string_view name) {
     }
     return best;
 }
+
+// The digits of the number at the start of text, after the blanks and tabs
+// and the sign, which sets negative.
+std::string_view digits_of(std::string_view text, bool& negative) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    negative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    std::size_t end = i;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    return text.substr(i, end - i);
+}
+
+// Any value from here on is out of the 16-bit range on either side.
+constexpr std::int32_t kBeyond16Bits = 32769;
 
 std::string with_crlf(std::string_view text) {
     std::string out;
@@ -98,28 +115,30 @@ std::string find_path(std::string_view dir, std::string_view name) {
 }
 
 std::int32_t leading_number(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    bool negative = i < text.size() && text[i] == '-';
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    bool negative = false;
     std::uint32_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = value * 10u + static_cast<std::uint32_t>(text[i] - '0');
+    for (char digit : digits_of(text, negative))
+        value = value * 10u + static_cast<std::uint32_t>(digit - '0');
     return static_cast<std::int32_t>(negative ? 0u - value : value);
 }
 
-TextReader::TextReader(const std::string& path) {
-    std::error_code error;
-    if (fs::is_directory(path, error)) return;  // opens on Linux, yet reads nothing
-    file_ = std::fopen(path.c_str(), "rb");
+std::int16_t leading_number_16(std::string_view text) {
+    bool negative = false;
+    std::int32_t value = 0;
+    for (char digit : digits_of(text, negative))
+        value = std::min(value * 10 + (digit - '0'), kBeyond16Bits);
+    value = negative ? -value : value;
+    return static_cast<std::int16_t>(std::clamp<std::int32_t>(value, INT16_MIN, INT16_MAX));
 }
+
+TextReader::TextReader(const std::string& path) : file_(file_ops::open_for_reading(path)) {}
 
 TextReader::~TextReader() {
     if (file_) std::fclose(file_);
 }
 
-bool TextReader::read_line(char* buffer, std::size_t limit) {
-    if (limit == 0) return false;
+std::size_t TextReader::read_line(char* buffer, std::size_t limit) {
+    if (limit == 0) return 0;
     std::size_t count = 0;
     while (count + 1 < limit) {
         int c = read_byte();
@@ -127,9 +146,9 @@ bool TextReader::read_line(char* buffer, std::size_t limit) {
         buffer[count++] = static_cast<char>(c);
         if (c == '\n') break;
     }
-    if (count == 0 && limit > 1) return false;
+    if (count == 0 && limit > 1) return 0;
     buffer[count] = '\0';
-    return true;
+    return count;
 }
 
 int TextReader::read_byte(bool ctrl_z_ends) {
@@ -149,13 +168,7 @@ int TextReader::read_byte(bool ctrl_z_ends) {
 }
 
 bool append_text(const std::string& path, std::string_view text) {
-    std::string bytes = with_crlf(text);
-    std::FILE* file = std::fopen(path.c_str(), "ab");
-    if (!file) return false;
-    // Unbuffered, the whole entry goes to the file in a single write, which
-    // appending writers on the same file never interleave.
-    std::setvbuf(file, nullptr, _IONBF, 0);
-    return write_whole(file, bytes);
+    return file_ops::append_whole(path, with_crlf(text));
 }
 
 bool replace_text(const std::string& path, std::string_view text) {

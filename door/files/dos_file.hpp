@@ -18,7 +18,8 @@ bool name_matches(std::string_view name, std::string_view pattern);
 // of case, else dir/name in the spelling given. dir "" is the current one.
 std::string find_path(std::string_view dir, std::string_view name);
 
-// A text file read as DOS text mode reads it: CR LF arrives as LF.
+// A text file read as DOS text mode reads it: CR LF arrives as LF. Only a
+// regular file opens; a pipe, a device or a directory is not open.
 class TextReader {
 public:
     explicit TextReader(const std::string& path);
@@ -28,8 +29,9 @@ public:
 
     bool is_open() const { return file_ != nullptr; }
     // fgets with a limit: up to limit - 1 characters, stopping after a line
-    // feed; the buffer is left as it was when nothing is left (returns false).
-    bool read_line(char* buffer, std::size_t limit);
+    // feed. Returns how many it read (a zero byte among them too); 0 when
+    // nothing is left, and the buffer is then left as it was.
+    std::size_t read_line(char* buffer, std::size_t limit);
     // Next byte, or -1 at the end. A Ctrl-Z ends the file when ctrl_z_ends.
     int read_byte(bool ctrl_z_ends = false);
 
@@ -42,9 +44,12 @@ private:
 // and tabs skipped, an optional sign, digits up to the first non-digit; 0
 // when there are none. Wraps as 32-bit arithmetic would, never overflows.
 std::int32_t leading_number(std::string_view text);
+// The same number held to the signed 16-bit range: a larger one gives 32767,
+// a smaller one -32768, however many digits it has.
+std::int16_t leading_number_16(std::string_view text);
 
-// Appends text (its LFs written as CR LF) in one write, so that lines of
-// several nodes appending at once never interleave.
+// Appends text (its LFs written as CR LF) whole or not at all, under a lock
+// that nodes appending at once take in turn; false when nothing was added.
 bool append_text(const std::string& path, std::string_view text);
 // Replaces the file with text (LF as CR LF): written beside it and renamed
 // into place, so it is never seen half-written; false when it cannot be.

@@ -6,9 +6,10 @@
 #include <string_view>
 #include <system_error>
 
-#include "door/files/dos_file.hpp"
 #include "door/files/drop_readers.hpp"
 #include "common/program_end.hpp"
+#include "door/files/dos_file.hpp"
+#include "door/files/drop_text.hpp"
 #include "screen/screen.hpp"
 
 namespace fs = std::filesystem;
@@ -34,9 +35,16 @@ constexpr std::size_t kLineSize = 80;
 // lines leaves the missing ones empty, so their fields come out empty or 0.
 using DropLines = char[kLineCount][kLineSize];
 
+bool is_text_line(int line) {
+    return line == kFirstName || line == kLastName || line == kLocation;
+}
+
 void read_lines(dos::TextReader& file, DropLines& lines) {
-    for (int line = 0; line < kLineCount; ++line)
-        drop_line_read(file, lines[line], kReadLimit[line] + 1);
+    for (int line = 0; line < kLineCount; ++line) {
+        const std::size_t length = file.read_line(lines[line], kReadLimit[line] + 1);
+        if (length > 0 && is_text_line(line))  // a read that found nothing leaves its line
+            drop_text_clean(lines[line], length);
+    }
 }
 
 // COM1 gives 1: the fourth character alone, 0 when it is no digit.
@@ -78,7 +86,9 @@ void fill_caller_info(DropLines& lines) {
     location_from(lines[kLocation], caller_info.location);
     caller_info.ansi_off = lines[kGraphics][0] == '0' ? 1 : 0;
     caller_info.security_level = static_cast<std::int16_t>(dos::leading_number(lines[kSecurityLevel]));
-    caller_info.minutes_left = drop_minutes(lines[kMinutesLeft]);
+    // The 16-bit count the board writes, widened; a larger number (65535 for
+    // "unlimited") is held at the end of the range instead of wrapping.
+    caller_info.minutes_left = dos::leading_number_16(lines[kMinutesLeft]);
     drop_visit.port_speed = caller_info.baud_rate;
 }
 
@@ -152,14 +162,10 @@ std::string drop_file_path(const char* argument) {
     return path;
 }
 
-bool drop_line_read(dos::TextReader& file, char* buffer, std::size_t limit) {
-    return file.read_line(buffer, limit);
-}
-
 std::string drop_whole_line_read(dos::TextReader& file) {
     std::string line;
     char piece[kLineSize];
-    while (drop_line_read(file, piece, sizeof piece)) {
+    while (file.read_line(piece, sizeof piece) > 0) {
         line += piece;
         if (line.ends_with('\n')) {
             line.pop_back();
@@ -174,12 +180,8 @@ void drop_line_skip(dos::TextReader& file) {
     }
 }
 
-// Read as the 16-bit count the board writes, then widened.
-std::int32_t drop_minutes(std::string_view line) {
-    return static_cast<std::int16_t>(dos::leading_number(line));
-}
-
-void drop_name_from(std::string_view line, char (&name)[sizeof CallerInfo::name]) {
-    std::snprintf(name, sizeof name, "%.*s", static_cast<int>(line.size()), line.data());
+void drop_name_from(std::string line, char (&name)[sizeof CallerInfo::name]) {
+    drop_text_clean(line);
+    std::snprintf(name, sizeof name, "%s", line.c_str());
     text_proper_case(name);
 }

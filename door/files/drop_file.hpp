@@ -32,15 +32,10 @@ void drop_file_read(const char* path);
 // of them, the DORINFO1.DEF path.
 std::string drop_file_path(const char* argument);
 
-// One read of a drop file's line, as fgets takes it: every reader's text
-// passes through here.
-bool drop_line_read(dos::TextReader& file, char* buffer, std::size_t limit);
 // A whole line however long, its line end removed; "" past the end.
 std::string drop_whole_line_read(dos::TextReader& file);
 // Passes over a line without keeping any of it.
 void drop_line_skip(dos::TextReader& file);
-// The caller's minutes from their line, as the 16-bit count boards write.
-std::int32_t drop_minutes(std::string_view line);
-// The caller's name from a line that holds it whole: cut to 35 characters,
-// capitalised word by word, inner blanks kept.
-void drop_name_from(std::string_view line, char (&name)[sizeof CallerInfo::name]);
+// The caller's name from a line that holds it whole: its control bytes made
+// '?', cut to 35 characters, capitalised word by word, inner blanks kept.
+void drop_name_from(std::string line, char (&name)[sizeof CallerInfo::name]);

@@ -1,6 +1,8 @@
 // The screen-file display: what the caller receives, what the local
 // renderer makes of the three sequences, and the stop and pause keys.
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +37,13 @@ TEST_F(ShowFileTest, MissingFileGivesOneAndTouchesNothing) {
     EXPECT_EQ(door_show_file("/nonexistent/brakmor.ans", status_window), 1);
     EXPECT_EQ(sent(), "");
     EXPECT_EQ(win_handle(), main_window);
+}
+
+// A named pipe with no writer would hold the display up forever.
+TEST_F(ShowFileTest, NamedPipeGivesOneAtOnce) {
+    ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0);
+    EXPECT_EQ(door_show_file(path_.c_str(), status_window), 1);
+    EXPECT_EQ(sent(), "");
 }
 
 TEST_F(ShowFileTest, EmptyFileGivesZeroAndLeavesTheActiveWindow) {

@@ -150,6 +150,40 @@ TEST_F(ChatTest, CallersCarriageReturnAndLineFeed) {
     EXPECT_EQ(seen(7), "c");
 }
 
+// A bell typed by the caller is echoed to the caller and rings nothing on
+// the sysop's side; the sysop's own Ctrl-G still rings there.
+struct BellCase {
+    const char* name;
+    const char* caller_types;
+    KeyCode sysop_presses;  // 0: none
+    std::string caller_gets;
+    int sysop_bells;
+    const char* sysop_sees;
+};
+
+const BellCase kBellCases[] = {
+    {"callers_bell", "a\x07\x07" "b", 0, kCyanBold + "a\x07\x07" "b", 0, "ab"},
+    {"sysops_ctrl_g", "", 0x2207, "\x07", 1, ""},
+};
+
+void PrintTo(const BellCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ChatBellTest : public ChatTest, public ::testing::WithParamInterface<BellCase> {};
+
+TEST_P(ChatBellTest, RingsOnlyTheSideThatAskedForIt) {
+    const BellCase& c = GetParam();
+    line().type(c.caller_types);
+    if (c.sysop_presses)
+        sysop_presses(c.sysop_presses);
+    EXPECT_EQ(chat_until(1), c.caller_gets);
+    EXPECT_EQ(keys().beeps, c.sysop_bells);
+    EXPECT_EQ(seen(4), c.sysop_sees);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bells, ChatBellTest, ::testing::ValuesIn(kBellCases), kCaseName);
+
 TEST_F(ChatTest, EachSideTypesInItsOwnColour) {
     line().type("a");
     sysop_types("b");

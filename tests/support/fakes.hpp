@@ -90,6 +90,8 @@ public:
     KeyCode wait_key() override;
     int input_fd() const override { return -1; }
     void restore() override { ++restores; }
+    void beep() override { ++beeps; }
+    int beeps = 0;  // bells rung on the sysop's terminal
 
 private:
     std::deque<Timed<KeyCode>> keys_;

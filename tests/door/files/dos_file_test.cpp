@@ -1,6 +1,7 @@
 #include "door/files/dos_file.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <thread>
@@ -121,9 +122,12 @@ TEST_F(DosFileTest, ReadByteTurnsCrLfIntoLfAndMayEndAtCtrlZ) {
     EXPECT_EQ(bytes, (std::vector<int>{'a', '\n', 'b', '\r', 0x1a, 'c', -1}));
 }
 
-TEST_F(DosFileTest, ReaderOfAMissingFileOrADirectoryIsNotOpen) {
+// Only a regular file opens: the rest would read nothing, or wait for a
+// writer (a pipe) or a carrier (a serial port) that may never come.
+TEST_F(DosFileTest, ReaderOfAMissingFileADirectoryAPipeOrADeviceIsNotOpen) {
     std::filesystem::create_directory("dir");
-    for (const char* path : {"missing.txt", "dir"}) {
+    ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+    for (const char* path : {"missing.txt", "dir", "pipe", "/dev/null"}) {
         dos::TextReader reader(path);
         EXPECT_FALSE(reader.is_open()) << path;
         char buffer[8] = "kept";
@@ -131,6 +135,15 @@ TEST_F(DosFileTest, ReaderOfAMissingFileOrADirectoryIsNotOpen) {
         EXPECT_STREQ(buffer, "kept");
         EXPECT_EQ(reader.read_byte(), -1);
     }
+}
+
+TEST_F(DosFileTest, ReaderFollowsALinkToARegularFile) {
+    write_file("real.txt", "line\r\n");
+    std::filesystem::create_symlink("real.txt", "link.txt");
+    dos::TextReader reader("link.txt");
+    char buffer[8] = {};
+    EXPECT_EQ(reader.read_line(buffer, sizeof buffer), 5u);
+    EXPECT_STREQ(buffer, "line\n");
 }
 
 TEST_F(DosFileTest, AppendTextCreatesThenAppendsWithCrLf) {

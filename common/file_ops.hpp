@@ -1,0 +1,30 @@
+#pragma once
+// Files the door opens by name. Each is opened without waiting (a named pipe
+// with no writer, a device) and used only when it is a regular file or a link
+// to one; anything else counts as a file that cannot be opened.
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace file_ops {
+
+// How long an append waits for the other nodes' lock on a shared file.
+constexpr std::chrono::milliseconds kLockWait{1000};
+
+// The regular file at path opened for reading, or nullptr.
+std::FILE* open_for_reading(const std::string& path);
+
+// Appends bytes to the regular file at path (created when missing), whole or
+// not at all: under a write lock on the whole file, waited for at most
+// lock_wait, and a write that falls short is cut back before the lock goes.
+// False when nothing was appended.
+bool append_whole(const std::string& path, std::string_view bytes,
+                  std::chrono::milliseconds lock_wait = kLockWait);
+
+// From here on a write past the file size limit fails with EFBIG, for the
+// writer to handle, instead of ending the program with both terminals raw.
+void file_size_signal_ignore();
+
+}  // namespace file_ops
