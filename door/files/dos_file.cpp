@@ -86,10 +86,10 @@ std::string temporary_name(const std::string& path, int attempt) {
            std::to_string(counter++) + "-" + std::to_string(attempt);
 }
 
-std::FILE* create_exclusive(const std::string& path, std::string& created) {
+std::FILE* create_exclusive(const std::string& path, std::string& created, bool owner_only) {
     for (int attempt = 0; attempt < 8; ++attempt) {
         created = temporary_name(path, attempt);
-        if (std::FILE* file = std::fopen(created.c_str(), "wbx")) return file;
+        if (std::FILE* file = file_ops::create_new(created, owner_only)) return file;
         std::error_code error;
         if (!fs::exists(created, error)) break;  // not a clash: the directory refuses
     }
@@ -173,7 +173,7 @@ bool append_text(const std::string& path, std::string_view text) {
 
 bool replace_text(const std::string& path, std::string_view text) {
     std::string temporary;
-    std::FILE* file = create_exclusive(path, temporary);
+    std::FILE* file = create_exclusive(path, temporary, false);
     if (!file) return false;
     std::error_code error;
     bool replaced = write_whole(file, with_crlf(text));
@@ -188,13 +188,11 @@ bool replace_bytes_keeping_mode(const std::string& path, std::string_view bytes)
     const fs::perms mode = fs::status(path, error).permissions();
     if (error) return false;
     std::string temporary;
-    std::FILE* file = create_exclusive(path, temporary);
+    // Private from its creation: the file may hold what only the owner of
+    // the original should read.
+    std::FILE* file = create_exclusive(path, temporary, true);
     if (!file) return false;
-    // Private before its first byte: the file may hold what only the owner
-    // of the original should read.
-    fs::permissions(temporary, fs::perms::owner_read | fs::perms::owner_write, error);
-    const bool made_private = !error;
-    bool replaced = write_whole(file, made_private ? bytes : std::string_view()) && made_private;
+    bool replaced = write_whole(file, bytes);
     if (replaced) fs::permissions(temporary, mode, error);
     if (replaced && !error) fs::rename(temporary, path, error);
     replaced = replaced && !error;
@@ -203,9 +201,7 @@ bool replace_bytes_keeping_mode(const std::string& path, std::string_view bytes)
 }
 
 bool read_bytes(const std::string& path, std::string& bytes) {
-    std::error_code error;
-    if (!fs::is_regular_file(path, error)) return false;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = file_ops::open_for_reading(path);
     if (!file) return false;
     bytes.clear();
     char chunk[4096];
