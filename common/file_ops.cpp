@@ -90,7 +90,8 @@ std::FILE* open_for_reading(const std::string& path) {
 }
 
 std::FILE* create_new(const std::string& path, bool owner_only) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, owner_only ? 0600 : 0666);
+    const mode_t mode = owner_only ? 0600 : 0666;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
     if (fd < 0)
         return nullptr;
     std::FILE* file = ::fdopen(fd, "wb");

@@ -4,8 +4,8 @@
 #include "console/windows.hpp"
 #include "door/files/caller_info.hpp"
 #include "door/files/log.hpp"
-#include "door/menu.hpp"
 #include "door/files/minutes_handback.hpp"
+#include "door/menu.hpp"
 
 #include <initializer_list>
 #include "common/program_end.hpp"

@@ -19,9 +19,9 @@ std::unique_ptr<FdLine> open_fd_line(const std::string& number);
 // A connection to the board's socket server: "HOST:PORT" of tcp:HOST:PORT.
 std::unique_ptr<FdLine> open_tcp_line(const std::string& host_port);
 
-// A descriptor handed over open, when it is one: "fd:N" as an open socket,
-// nullptr for anything else.
+// Descriptor fd as an fd: line when it is an open socket; nullptr otherwise.
 std::unique_ptr<FdLine> open_handed_socket(int fd);
+// Whether fd is a descriptor this process has open.
 bool is_open_descriptor(int fd);
 
 // Telnet on the line; one that does not speak it strips what arrives and

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <system_error>
 
-#include "door/files/drop_readers.hpp"
 #include "common/program_end.hpp"
 #include "door/files/dos_file.hpp"
+#include "door/files/drop_readers.hpp"
 #include "door/files/drop_text.hpp"
 #include "screen/screen.hpp"
 
@@ -165,8 +165,8 @@ std::string drop_file_path(const char* argument) {
 std::string drop_whole_line_read(dos::TextReader& file) {
     std::string line;
     char piece[kLineSize];
-    while (file.read_line(piece, sizeof piece) > 0) {
-        line += piece;
+    for (std::size_t length; (length = file.read_line(piece, sizeof piece)) > 0;) {
+        line.append(piece, length);  // a NUL in the line is kept, for the cleaning to show
         if (line.ends_with('\n')) {
             line.pop_back();
             break;

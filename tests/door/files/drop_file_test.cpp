@@ -383,6 +383,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {1, 115200, "Mary Ann O'neil", "", 0, 60, 32767}, DropKind::door32, 115200, 2, 7},
         KindCase{"Door32NameWithoutControlBytes", "DOOR32.SYS", changed(kDoor32, 6, "EVE\x1b]2;X\x07 \xc2\x9b"),
                  {1, 115200, "Eve?]2;x? ?", "", 0, 60, 33}, DropKind::door32, 115200, 2, 7},
+        KindCase{"Door32NulInANameEndsNoLine", "DOOR32.SYS", changed(kDoor32, 6, std::string("AL\0BERT", 7)),
+                 {1, 115200, "Al?bert", "", 0, 60, 33}, DropKind::door32, 115200, 2, 7},
         KindCase{"DoorSysLocationWithoutControlBytes", "DOOR.SYS", changed(door_sys_lines(), 11, "SAN\bJOSE\x7f"),
                  {2, 38400, "Mary  Ann Smith", "San?jose?", 0, 40, 25}, DropKind::door_sys, 19200, -1, -1},
         KindCase{"Door32OfSevenLinesOnly", "DOOR32.SYS", first_lines(kDoor32, 7),
