@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -230,6 +231,25 @@ INSTANTIATE_TEST_SUITE_P(Door, Handback,
                                          HandbackCase{"DoorSysLost", false, End::lost},
                                          HandbackCase{"DoorSysDropped", false, End::dropped}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A MODUSER.DAT that cannot be replaced (a directory in its place): the
+// caller is told, and the visit still ends normally with its record.
+TEST(HandbackFailure, IsShownAndTheVisitEndsNormally) {
+    DoorSetup setup;
+    setup.extra_env = {"BRAKMOR_HANDBACK=1"};
+    setup.line = CallerLine::socket;
+    setup.set_com1 = false;
+    setup.drop_file_name = "DOOR32.SYS";
+    setup.drop_file = door32_sys("2", "3");
+    DoorRun run(setup);
+    std::filesystem::create_directories(run.node().node() / "MODUSER.DAT" / "kept");
+    ASSERT_TRUE(at_prompt(run));
+    run.caller_type("q");
+    ASSERT_TRUE(run.wait_caller_text("Unable to hand the time change back to the BBS!"));
+    ASSERT_TRUE(run.wait_caller_text("Returning you to the BBS"));
+    ASSERT_TRUE(run.exits_with(0));
+    EXPECT_EQ(run.node().read("Corvale.Tym"), time_record("John Smith", 44));
+}
 
 }  // namespace
 }  // namespace e2e
