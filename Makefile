@@ -3,6 +3,9 @@ BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# WERROR=1 fails the build on any compiler warning, as CI builds it.
+WERROR ?= 0
+WERROR_FLAG = -DBRAKMOR_WERROR=$(if $(filter 1,$(WERROR)),ON,OFF)
 PREFIX ?= /usr/local
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
@@ -11,11 +14,18 @@ FUZZ_SECONDS ?= 60
 
 all: build
 
+# The Debian packages of the target at hand: each target below names its
+# group, and what it builds on installs with that group.
+DEPS ?= build
+test: DEPS = test
+bench: DEPS = bench
+fuzz: DEPS = fuzz
+
 deps:
-	scripts/install-deps.sh
+	scripts/install-deps.sh $(DEPS)
 
 configure: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(WERROR_FLAG) $(CMAKE_FLAGS)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -51,7 +61,8 @@ deb: build
 # AddressSanitizer and UndefinedBehaviorSanitizer, each run for FUZZ_SECONDS.
 fuzz: deps
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DBRAKMOR_FUZZ=ON -DBUILD_TESTING=OFF
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DBRAKMOR_FUZZ=ON -DBUILD_TESTING=OFF \
+	  $(WERROR_FLAG)
 	cmake --build $(FUZZ_BUILD) --target fuzz_targets -j $(JOBS)
 	FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run.sh $(FUZZ_BUILD)
 

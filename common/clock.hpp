@@ -10,6 +10,9 @@ public:
     virtual std::int64_t now_ms() = 0;  // milliseconds since the epoch
 };
 
-std::int32_t clock_seconds();  // the door's `time`
+// The whole seconds since the epoch, as the door's `time` gives them.
+std::int32_t clock_seconds();
+// The milliseconds since the epoch, for the wait's deadlines.
 std::int64_t clock_ms();
-void clock_install(Clock* clock);  // nullptr: the system clock
+// Makes clock the one every reading comes from; nullptr: the system clock.
+void clock_install(Clock* clock);

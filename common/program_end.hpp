@@ -10,4 +10,6 @@ struct ProgramEnd {
     std::string message;  // for standard output, after the terminal is restored
 };
 
+// Ends the program with exit code, message printed once the terminals are
+// given back. Does not return.
 [[noreturn]] void program_end(int code, std::string message = {});

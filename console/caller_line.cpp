@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "console/door_input.hpp"
+#include "console/chat.hpp"
+#include "console/hotkey_hook.hpp"
 #include "console/status_bar.hpp"
 #include "console/windows.hpp"
 #include "line/line_driver.hpp"
@@ -72,4 +74,5 @@ void console_reset() {
     main_window = 0;
     status_window = 0;
     chat_set_repaint(nullptr);
+    hotkey_hook_install(nullptr);
 }

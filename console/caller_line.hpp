@@ -37,5 +37,6 @@ bool caller_present();
 void carrier_check();
 
 // Puts the console's program-wide state (local_mode, the minute tick, the
-// window handles, the chat's repaint) back as at program start.
+// window handles, the chat's repaint, the hot-key hook) back as at program
+// start.
 void console_reset();

@@ -1,13 +1,16 @@
+#include "console/chat.hpp"
+
 #include <cstddef>
 
 #include "console/caller_send.hpp"
-#include "console/door_input.hpp"
+#include "console/hotkey_hook.hpp"
 #include "console/door_output.hpp"
 #include "console/status_bar.hpp"
 #include "console/wait.hpp"
 #include "console/windows.hpp"
 #include "console/caller_line.hpp"
 #include "line/port.hpp"
+#include "screen/key_codes.hpp"
 
 namespace {
 
@@ -15,7 +18,6 @@ void (*chat_repaint)() = nullptr;
 bool chat_running = false;
 bool chat_leave = false;  // an Alt-C read by the chat's own output
 
-constexpr KeyCode kAltC = 0x2E00;
 constexpr int kLastColumn = 78;  // a cursor past it wraps the line
 constexpr std::size_t kWordMax = 79;
 constexpr KeyCode kCallersBell = 7;  // a BEL byte from the line
@@ -57,9 +59,9 @@ int cursor_column() {
 }
 
 void erase_one_back() {
-    send_if_remote(8);
+    send_if_remote('\b');
     send_if_remote(' ');
-    send_if_remote(8);
+    send_if_remote('\b');
     win_printf("\b \b");
 }
 
@@ -73,9 +75,9 @@ KeyCode poll_chat_key(Chat& chat, bool& took, bool& done) {
     }
     if (key_ready()) {
         const KeyCode key = key_wait();
-        done = (key == kAltC);
+        done = (key == pc_key::alt_c);
         chat.latest = Side::sysop;
-        return done ? 0 : door_hotkey(key);
+        return done ? 0 : hotkey_pass(key);
     }
     took = false;
     return 0;
@@ -85,9 +87,9 @@ void show_side_colour(Chat& chat) {
     if (chat.latest == chat.colour_side)
         return;
     if (chat.latest == Side::caller)
-        door_color(3, 0, 1, 0);
+        door_color(Colour::cyan, Background::black, Bold::on, Blink::off);
     else
-        door_color(2, 0, 1, 0);
+        door_color(Colour::green, Background::black, Bold::on, Blink::off);
     chat.colour_side = chat.latest;
 }
 
@@ -109,27 +111,25 @@ void new_line_then_type(Chat& chat, KeyCode key) {
     type_char(chat, key);
 }
 
-// A key whose character byte is 0 and that is no hot key (a function key)
-// types nothing.
 void act_on_key(Chat& chat, KeyCode key) {
     switch (key) {
-    case 8: case 127: case 0x0E08:
+    case '\b': case '\x7f': case pc_key::backspace:
         if (cursor_column() != 0)
             erase_one_back();
         return;
-    case 9:
+    case '\t':
         win_printf(" ");
         send_if_remote(' ');
         chat.clear();
         return;
-    case 13:
+    case '\r':
         win_printf("\n");
         send_if_remote('\n');
         chat.clear();
         send_if_remote('\r');
-        win_printf("%c", 13);
+        win_printf("\r");
         return;
-    case 10: case 11: case 0x1C0A: case 0x1C0D:
+    case '\n': case '\v': case pc_key::ctrl_enter: case pc_key::enter:
         new_line_then_type(chat, key);
         return;
     case kCallersBell:
@@ -140,6 +140,8 @@ void act_on_key(Chat& chat, KeyCode key) {
         type_char(chat, key);
         return;
     default:
+        // A key whose character byte is 0 and that is no hot key (a function
+        // key) types nothing.
         if ((key & 0xFF) != 0)
             type_char(chat, key);
     }
@@ -164,18 +166,18 @@ void wrap_check(Chat& chat, KeyCode key) {
 
 void chat_begin() {
     clear_both_screens();
-    door_color(5, 0, 1, 0);
+    door_color(Colour::magenta, Background::black, Bold::on, Blink::off);
     door_print("\n\nChat mode initiated...\n\n", nullptr, main_window);
-    door_color(2, 0, 1, 0);
+    door_color(Colour::green, Background::black, Bold::on, Blink::off);
 }
 
 void chat_end() {
-    door_color(5, 0, 1, 0);
+    door_color(Colour::magenta, Background::black, Bold::on, Blink::off);
     door_print("\n\nChat mode ended...\n\n", nullptr, main_window);
     clear_both_screens();
     if (chat_repaint)
         chat_repaint();
-    status_bar_show(1);
+    status_bar_show(StatusView::caller);
 }
 
 struct ChatRunning {

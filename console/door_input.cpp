@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "console/caller_send.hpp"
+#include "console/hotkey_hook.hpp"
 #include "console/status_bar.hpp"
 #include "console/wait.hpp"
 #include "door/files/caller_info.hpp"
@@ -14,9 +15,6 @@
 std::int32_t last_minute_tick = 0;
 
 namespace {
-
-// Text modes of door_input.
-enum InputMode { kAsTyped = 0, kUpper = 1, kLower = 2, kProper = 3, kHidden = 4 };
 
 // The seconds since the last minute charged, as a wrapping 32-bit difference.
 std::int32_t seconds_since_last_charge(std::int32_t now) {
@@ -34,12 +32,12 @@ std::uint16_t wait_for_key() {
     }
 }
 
-void apply_mode(char* text, std::size_t last, int mode) {
-    if (mode == kUpper)
+void apply_mode(char* text, std::size_t last, InputMode mode) {
+    if (mode == InputMode::upper)
         text[last] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[last])));
-    else if (mode == kLower)
+    else if (mode == InputMode::lower)
         text[last] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[last])));
-    else if (mode == kProper)
+    else if (mode == InputMode::proper)
         text_proper_case(text);
 }
 
@@ -58,11 +56,11 @@ void erase_last(InputState& in) {
     --in.col;
     win_goto(in.row, in.col);
     win_printf(" ");
-    send_if_carrier(8);
+    send_if_carrier('\b');
 }
 
-void echo_char(InputState& in, std::uint16_t key, int mode) {
-    const char echo = (mode == kHidden) ? '#' : static_cast<char>(key & 0xFF);
+void echo_char(InputState& in, std::uint16_t key, InputMode mode) {
+    const char echo = (mode == InputMode::hidden) ? '#' : static_cast<char>(key & 0xFF);
     send_if_carrier(static_cast<std::uint8_t>(echo));
     win_printf("%c", echo);
     ++in.length;
@@ -71,16 +69,16 @@ void echo_char(InputState& in, std::uint16_t key, int mode) {
 
 // Stores, edits and echoes one key; false at the carriage return that ends
 // the input, which stays out of the text.
-bool take_key(InputState& in, std::uint16_t key, int mode) {
+bool take_key(InputState& in, std::uint16_t key, InputMode mode) {
     in.text[in.length] = static_cast<char>(key & 0xFF);
     in.text[in.length + 1] = '\0';
     apply_mode(in.text, in.length, mode);
     const char stored = in.text[in.length];
-    if (stored == '\r' || stored == 8 || stored == 127)
+    if (stored == '\r' || stored == '\b' || stored == '\x7f')
         in.text[in.length] = '\0';
     if (stored == '\r')
         return false;
-    if (stored == 8 || stored == 127)
+    if (stored == '\b' || stored == '\x7f')
         erase_last(in);
     else
         echo_char(in, key, mode);
@@ -93,7 +91,7 @@ bool minute_due_charge() {
     if (seconds_since_last_charge(clock_seconds()) <= 60)
         return false;
     minutes_change(-1, MinuteCause::idle);
-    status_bar_show(1);
+    status_bar_show(StatusView::caller);
     last_minute_tick = clock_seconds();
     return true;
 }
@@ -104,15 +102,13 @@ std::uint16_t door_poll_key() {
     if (port_carrier() && port_data_ready() && !local_mode)
         return static_cast<std::uint16_t>(port_receive() & 0xFF);
     if (key_ready())
-        return door_hotkey(key_wait());
+        return hotkey_pass(key_wait());
     if (!port_carrier() && !local_mode)
         carrier_lost();
     return 0;
 }
 
-// A local key whose character byte is 0 and that is no hot key (a function
-// key) is ignored, so the text stays within max_length and zero-terminated.
-int door_input(char* buffer, std::uint16_t max_length, int mode, WinHandle window) {
+int door_input(char* buffer, std::uint16_t max_length, InputMode mode, WinHandle window) {
     const WinHandle noted = win_handle();
     win_activate(window);
     buffer[0] = '\0';
@@ -120,6 +116,9 @@ int door_input(char* buffer, std::uint16_t max_length, int mode, WinHandle windo
     win_get_cursor(&in.row, &in.col);
     while (in.length < max_length) {
         const std::uint16_t key = wait_for_key();
+        // A local key whose character byte is 0 and that is no hot key (a
+        // function key) is ignored, so the text stays within max_length and
+        // zero-terminated.
         if ((key & 0xFF) == 0)
             continue;
         if (!take_key(in, key, mode))

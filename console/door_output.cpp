@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "console/caller_send.hpp"
-#include "console/door_input.hpp"
+#include "console/hotkey_hook.hpp"
 #include "console/status_bar.hpp"
 #include "door/files/caller_info.hpp"
 #include "console/caller_line.hpp"
@@ -49,7 +49,7 @@ std::optional<std::uint16_t> caller_abort_key(const char* abort_keys) {
 std::optional<std::uint16_t> local_abort_key(const char* abort_keys, WinHandle window) {
     if (!key_ready())
         return std::nullopt;
-    const std::uint16_t key = door_hotkey(key_wait());
+    const std::uint16_t key = hotkey_pass(key_wait());
     win_activate(window);
     if (abort_keys && is_abort_key(abort_keys, key))
         return key;
@@ -81,24 +81,16 @@ std::uint16_t door_print(const char* text, const char* abort_keys, WinHandle win
 
 namespace {
 
-struct AnsiColour {
-    int foreground;  // SGR 30-37
-    int background;  // SGR 40-47
-};
-
-// Colour number (0 black ... 7 white) to the ANSI codes that show it.
-constexpr AnsiColour kAnsiColours[8] = {
-    {30, 40}, {34, 44}, {32, 42}, {36, 46}, {31, 41}, {35, 45}, {33, 43}, {37, 47},
-};
-
-int foreground_code(int colour) {
-    return (colour >= 0 && colour < 8) ? kAnsiColours[colour].foreground : 37;
+// A colour that is none of the eight shows as white on the caller's side.
+int foreground_code(Colour colour) {
+    return colour::is_known(colour) ? 30 + colour::ansi_index(colour) : 37;
 }
 
-// The background value is a colour number times 16.
-int background_code(int background) {
-    const bool known = background >= 0 && background < 128 && background % 16 == 0;
-    return known ? kAnsiColours[background / 16].background : 40;
+// A background value that is no colour number times 16 shows as black.
+int background_code(Background background) {
+    const int value = static_cast<int>(background);
+    const bool known = value < 128 && value % 16 == 0;
+    return known ? 40 + colour::ansi_index(static_cast<Colour>(value / 16)) : 40;
 }
 
 void send_sequence(const char* sequence) {
@@ -108,16 +100,16 @@ void send_sequence(const char* sequence) {
 
 }  // namespace
 
-void door_color(int colour, int background, int bold, int blink) {
+void door_color(Colour colour, Background background, Bold bold, Blink blink) {
     if (caller_info.ansi_off) {
-        win_set_attr(7);
+        win_set_attr(text_attr(Colour::white, Background::black, Bold::off));
         return;
     }
     char sequence[32];
-    std::snprintf(sequence, sizeof sequence, "\x1b[0;%s%s%d;%dm", bold ? "1;" : "",
-                  blink ? "5;" : "", foreground_code(colour), background_code(background));
+    std::snprintf(sequence, sizeof sequence, "\x1b[0;%s%s%d;%dm", bold == Bold::on ? "1;" : "",
+                  blink == Blink::on ? "5;" : "", foreground_code(colour), background_code(background));
     send_sequence(sequence);
-    win_set_attr(static_cast<TextAttr>((colour + (bold ? 8 : 0)) | background | (blink ? 128 : 0)));
+    win_set_attr(text_attr(colour, background, bold, blink));
 }
 
 // The sequence is echoed into a scratch window that is closed at once, so

@@ -1,24 +1,27 @@
-#include "console/door_input.hpp"
+#include "console/hotkeys.hpp"
+
+#include "console/chat.hpp"
+#include "console/hotkey_hook.hpp"
 #include "console/status_bar.hpp"
 #include "door/files/caller_info.hpp"
+#include "screen/key_codes.hpp"
 
 namespace {
 
-constexpr int kChat = 0;  // in place of a status-bar kind: the chat
-
 struct HotKey {
     KeyCode key;
-    int minutes;  // added to minutes_left before the status bar is drawn
-    int action;   // status-bar kind to draw, or kChat
+    bool chat;        // opens the chat instead of drawing a view
+    int minutes;      // added to minutes_left before the status bar is drawn
+    StatusView view;  // drawn after that
 };
 
 constexpr HotKey kHotKeys[] = {
-    {0x2E00, 0, kChat},  // Alt-C
-    {0x4700, 0, 3},      // Home: key help
-    {0x4800, +1, 1},     // Up arrow
-    {0x5000, -1, 1},     // Down arrow
-    {0x5200, 0, 1},      // Insert: the caller's particulars
-    {0x5300, 0, 2},      // Delete: program information
+    {pc_key::alt_c, true, 0, StatusView::caller},
+    {pc_key::home, false, 0, StatusView::key_help},
+    {pc_key::up, false, +1, StatusView::caller},
+    {pc_key::down, false, -1, StatusView::caller},
+    {pc_key::insert, false, 0, StatusView::caller},
+    {pc_key::del, false, 0, StatusView::program},
 };
 
 }  // namespace
@@ -29,13 +32,17 @@ std::uint16_t door_hotkey(std::uint16_t key) {
     for (const HotKey& hot : kHotKeys) {
         if (hot.key != key)
             continue;
-        if (hot.action == kChat) {
+        if (hot.chat) {
             chat_mode();
             return 0;
         }
         minutes_change(hot.minutes, MinuteCause::sysop);
-        status_bar_show(hot.action);
+        status_bar_show(hot.view);
         return 0;
     }
     return key;
+}
+
+void hotkeys_install() {
+    hotkey_hook_install(door_hotkey);
 }

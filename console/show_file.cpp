@@ -12,19 +12,16 @@
 #include "door/files/dos_file.hpp"
 #include "console/caller_line.hpp"
 #include "line/port.hpp"
+#include "screen/colours.hpp"
+#include "screen/key_codes.hpp"
 
 namespace {
 
 constexpr int kEsc = 27;
 
-// Attribute bits for ANSI colours 30-37 / 40-47, in ANSI order (black, red,
-// green, yellow, blue, magenta, cyan, white). Bold black stays black.
-constexpr TextAttr kNormalForeground[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-constexpr TextAttr kBoldForeground[8] = {0, 12, 10, 14, 9, 13, 11, 15};
-constexpr TextAttr kBackground[8] = {0, 64, 32, 96, 16, 80, 48, 112};
 
-constexpr KeyCode kStopKeys[] = {'S', 's', 0x1F53, 0x1F73};
-constexpr KeyCode kPauseKeys[] = {'P', 'p', 0x1950, 0x1970};
+constexpr KeyCode kStopKeys[] = {'S', 's', pc_key::upper_s, pc_key::lower_s};
+constexpr KeyCode kPauseKeys[] = {'P', 'p', pc_key::upper_p, pc_key::lower_p};
 
 // The sequence buffer holds 20 bytes with its terminating zero. Once it is
 // full, further bytes of the sequence are dropped until its final letter,
@@ -74,6 +71,14 @@ int next_number(char* text, std::size_t count) {
     return read_number(text);
 }
 
+// The attribute bits of the colour at ANSI index as the text's colour; bold
+// makes it bright, except black, which stays black.
+TextAttr foreground_bits(int index, bool bold) {
+    const Colour pc = colour::from_ansi_index(index);
+    const auto bits = static_cast<TextAttr>(pc);
+    return (bold && pc != Colour::black) ? static_cast<TextAttr>(bits | 8) : bits;
+}
+
 // Parameter 0 turns bold and blink off and goes back to light grey on black
 // (attribute 7), as an ANSI terminal's default rendition does.
 void apply_parameter(AnsiRenderer& r, int n) {
@@ -86,9 +91,9 @@ void apply_parameter(AnsiRenderer& r, int n) {
     } else if (n == 5 || n == 6) {
         r.blink = true;
     } else if (n >= 30 && n <= 37) {
-        r.foreground = (r.bold ? kBoldForeground : kNormalForeground)[n - 30];
+        r.foreground = foreground_bits(n - 30, r.bold);
     } else if (n >= 40 && n <= 47) {
-        r.background = kBackground[n - 40];
+        r.background = static_cast<TextAttr>(colour::behind(colour::from_ansi_index(n - 40)));
     }
 }
 
@@ -125,7 +130,7 @@ void end_sequence(AnsiRenderer& r) {
 }
 
 // One byte of the file to the caller as it stands, and through the renderer
-// onto the local window. Without ANSI the sequences are withheld.
+// onto the local window.
 void render_byte(AnsiRenderer& r, int b) {
     if (b == kEsc)
         r.in_sequence = true;
@@ -142,6 +147,7 @@ void render_byte(AnsiRenderer& r, int b) {
         send_if_remote('\r');
         win_printf("\r");
     }
+    // Without ANSI the sequences are withheld from the caller.
     if (!(r.in_sequence && caller_info.ansi_off))
         send_if_remote(static_cast<std::uint8_t>(b));
     if (!r.in_sequence)

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr TextAttr kStatusAttr = 0x4F;
-
 void show_key_help() {
     win_print_centered(0, kStatusAttr,
                        "<INS>=User Stats - <DEL>=Program Info - <HOME>=Help Screen - <ALT-C>=Chat Mode");
@@ -23,13 +21,14 @@ void show_program_info() {
     win_printf("%s", "Copyright the Zentholm Software Development Group. All rights reserved.");
 }
 
-// Long names and a fast line can make the first line longer than the bar:
-// it is cut at the edge, so that it never pushes the second line off.
+// The caller's name, place, speed and port; graphics, level and minutes.
 void show_caller() {
     char first[128];
     std::snprintf(first, sizeof first, "'%.25s' from '%.25s' on at %dbps - COM%d",
                   caller_info.name, caller_info.location,
                   static_cast<int>(caller_info.baud_rate), port_index + 1);
+    // Long names and a fast line can make the first line longer than the bar:
+    // it is cut at the edge, so that it never pushes the second line off.
     win_printf("%.80s", first);
     win_goto(1, 0);
     win_printf("Graphics: %s  SecLvl = %d  TimeLeft = %ld", caller_info.ansi_off ? "Off" : "On",
@@ -38,16 +37,16 @@ void show_caller() {
 
 }  // namespace
 
-int status_bar_show(int kind) {
+int status_bar_show(StatusView view) {
     const WinHandle noted = win_handle();
     if (win_activate(status_window) != 0)
         return -1;  // no status window: draw nothing rather than in another
     win_set_attr(kStatusAttr);
     win_goto(0, 0);
     win_clear(win_base_attr());
-    if (kind == 3)
+    if (view == StatusView::key_help)
         show_key_help();
-    else if (kind == 2)
+    else if (view == StatusView::program)
         show_program_info();
     else
         show_caller();

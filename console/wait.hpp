@@ -14,6 +14,10 @@ public:
     virtual void pause_ms(int ms) = 0;
 };
 
+// Flushes both screens and waits as above, through the installed waiter.
 void door_wait();
+// Flushes both screens and sleeps ms milliseconds with nothing polled.
 void door_pause_ms(int ms);
-void wait_install(Waiter* waiter);  // nullptr: poll(2) on the line and keyboard
+// Makes waiter the one every wait goes through; nullptr: poll(2) on the line
+// and the keyboard.
+void wait_install(Waiter* waiter);

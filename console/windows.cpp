@@ -4,10 +4,10 @@ WinHandle main_window = 0;
 WinHandle status_window = 0;
 
 bool door_windows_open() {
-    main_window = win_open(0, 0, 22, 79, 5, 7, 7);
+    main_window = win_open(0, 0, 22, 79, kNoFrame, kMainAttr, kMainAttr);
     if (main_window == 0)
         return false;
-    status_window = win_open(23, 0, 24, 79, 5, 0x4F, 0x4F);
+    status_window = win_open(23, 0, 24, 79, kNoFrame, kStatusAttr, kStatusAttr);
     if (status_window == 0)
         return false;
     win_activate(main_window);

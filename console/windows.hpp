@@ -1,10 +1,15 @@
 #pragma once
 // The two windows of a visit and their layout.
 
+#include "screen/colours.hpp"
 #include "screen/screen.hpp"
 
-extern WinHandle main_window;    // screen rows 0-22, attribute 7
-extern WinHandle status_window;  // screen rows 23-24, attribute 0x4F
+extern WinHandle main_window;    // screen rows 0-22, in kMainAttr
+extern WinHandle status_window;  // screen rows 23-24, in kStatusAttr
+
+// Light grey on black (7), and bright white on red (0x4F).
+constexpr TextAttr kMainAttr = text_attr(Colour::white, Background::black, Bold::off);
+constexpr TextAttr kStatusAttr = text_attr(Colour::white, Background::red, Bold::on);
 
 // Opens main_window and then status_window as the start-up lays them out,
 // and makes main_window active. Returns false when either cannot be opened.

@@ -14,14 +14,19 @@ namespace {
 
 struct PromptPiece {
     int row;  // 0: follows the previous piece
-    int colour;
+    Colour colour;
     const char* text;
 };
 
 constexpr PromptPiece kPrompt[] = {
-    {12, 3, "Press "}, {0, 4, "Q "}, {0, 3, "to Quit, "}, {0, 4, "H "},
-    {0, 3, "for Help,"}, {13, 3, "or any other key for a "}, {0, 6, "hunt"},
-    {0, 3, ":"},
+    {12, Colour::cyan, "Press "},
+    {0, Colour::red, "Q "},
+    {0, Colour::cyan, "to Quit, "},
+    {0, Colour::red, "H "},
+    {0, Colour::cyan, "for Help,"},
+    {13, Colour::cyan, "or any other key for a "},
+    {0, Colour::brown, "hunt"},
+    {0, Colour::cyan, ":"},
 };
 
 constexpr int kPromptColumn = 27;
@@ -35,30 +40,31 @@ void print(const char* text) {
 bool too_little_time() {
     if (static_cast<std::int32_t>(game_settings.minutes_per_shot) <= caller_info.minutes_left)
         return false;
-    door_color(4, 0, 1, 0);
+    door_color(Colour::red, Background::black, Bold::on, Blink::off);
     door_goto(12, 19);
     print("You do not have enough time left for a hunt!");
-    door_color(3, 0, 1, 0);
+    door_color(Colour::cyan, Background::black, Bold::on, Blink::off);
     door_goto(13, 20);
     print("Please play again when you have more time.");
     return true;
 }
 
-// The first row moves before its colour; the second keeps the colour it has.
+// The prompt's two rows, piece by piece.
 void prompt_show() {
     for (const PromptPiece& piece : kPrompt) {
+        // The first row moves before its colour; the second keeps the colour it has.
         if (piece.row != 0)
             door_goto(piece.row, kPromptColumn);
         if (piece.row != 13)
-            door_color(piece.colour, 0, 1, 0);
+            door_color(piece.colour, Background::black, Bold::on, Blink::off);
         print(piece.text);
     }
 }
 
 char prompt_read_key() {
     char key[2] = {};
-    door_color(0, 0, 0, 0);
-    door_input(key, 1, 0, main_window);
+    door_color(Colour::black, Background::black, Bold::off, Blink::off);
+    door_input(key, 1, InputMode::as_typed, main_window);
     for (int row : {12, 13}) {
         door_goto(row, kPromptColumn);
         print(kPromptBlank);

@@ -5,7 +5,9 @@
 
 #include "console/caller_line.hpp"
 #include "console/caller_send.hpp"
+#include "console/chat.hpp"
 #include "console/door_output.hpp"
+#include "console/hotkeys.hpp"
 #include "console/status_bar.hpp"
 #include "console/windows.hpp"
 #include "door/files/caller_info.hpp"
@@ -14,6 +16,7 @@
 #include "door/files/log.hpp"
 #include "door/files/minutes_handback.hpp"
 #include "door/menu.hpp"
+#include "door/visit_end.hpp"
 #include "common/file_ops.hpp"
 #include "common/program_end.hpp"
 #include "game/welcome.hpp"
@@ -78,6 +81,7 @@ void clear_both_screens() {
 
 void start_up(int argc, char** argv) {
     file_ops::file_size_signal_ignore();
+    hotkeys_install();
     screen_init();
     if (argc != 2)
         program_end(1, kUsage);
@@ -87,7 +91,7 @@ void start_up(int argc, char** argv) {
     screen_clear();
     turn_away_without_ansi();
     open_windows();
-    status_bar_show(1);
+    status_bar_show(StatusView::caller);
     clear_both_screens();
     config_read();
     log_start();

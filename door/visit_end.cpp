@@ -1,3 +1,7 @@
+#include "door/visit_end.hpp"
+
+#include <initializer_list>
+
 #include "console/caller_line.hpp"
 #include "console/door_output.hpp"
 #include "console/wait.hpp"
@@ -5,9 +9,6 @@
 #include "door/files/caller_info.hpp"
 #include "door/files/log.hpp"
 #include "door/files/minutes_handback.hpp"
-#include "door/menu.hpp"
-
-#include <initializer_list>
 #include "common/program_end.hpp"
 
 namespace {
@@ -19,7 +20,7 @@ void print(const char* text) {
 }
 
 void failure_show(const char* message) {
-    door_color(4, 0, 1, 0);
+    door_color(Colour::red, Background::black, Bold::on, Blink::off);
     print(message);
 }
 
@@ -43,16 +44,17 @@ void bottom_rows_clear() {
 
 void farewell() {
     door_goto(22, 1);
-    door_color(7, 0, 1, 0);
+    door_color(Colour::white, Background::black, Bold::on, Blink::off);
     print("Thank you for using another fine ");
-    door_color(2, 0, 1, 0);
+    door_color(Colour::green, Background::black, Bold::on, Blink::off);
     print("Zentholm/Qivarro");
-    door_color(7, 0, 1, 0);
+    door_color(Colour::white, Background::black, Bold::on, Blink::off);
     print(" product.\n");
-    door_color(2, 0, 1, 0);
+    door_color(Colour::green, Background::black, Bold::on, Blink::off);
     print("Returning you to the BBS");
-    for (int colour = 1; colour <= 7; ++colour) {
-        door_color(colour, 0, 1, 0);
+    for (Colour colour : {Colour::blue, Colour::green, Colour::cyan, Colour::red, Colour::magenta,
+                          Colour::brown, Colour::white}) {
+        door_color(colour, Background::black, Bold::on, Blink::off);
         print(" .");
         door_pause_ms(kDotPauseMs);
     }
@@ -64,12 +66,12 @@ void closing_notice_show() {
     win_close();
     win_activate(main_window);
     win_clear(win_base_attr());
-    win_set_attr(12);
+    win_set_attr(text_attr(Colour::red, Background::black, Bold::on));
     win_printf("Brakmor v1.0 has ended and handed the caller back to the board.\n");
     win_printf("The caller's minutes went to Corvale.Tym, the visit to Brakmor.Log.\n");
     win_printf("For help with this door, read the brakmor(6) manual page and the\n");
     win_printf("README that came with it; report faults to whoever supplied your copy.\n");
-    win_set_attr(10);
+    win_set_attr(text_attr(Colour::green, Background::black, Bold::on));
     win_printf("The latest version of Brakmor is to be had where this one came from;\n");
     win_printf("build it with make run, check it with make test.\n");
 }

@@ -17,6 +17,7 @@
 #include "door/files/caller_info.hpp"
 #include "fuzz/fuzz_files.hpp"
 #include "line/port.hpp"
+#include "screen/key_codes.hpp"
 #include "screen/screen_model.hpp"
 #include "tests/support/door_test.hpp"
 
@@ -26,7 +27,9 @@ constexpr std::uint8_t kAnsiOff = 1, kLocalMode = 2, kNoCarrier = 4;
 constexpr int kWindowShift = 3;  // two bits: main, status, a small one, none
 
 // Stop and pause keys of the S and P keys, and two that are neither.
-constexpr KeyCode kLocalKeys[] = {0x1F53, 0x1F73, 0x1950, 0x1970, 0x2D78, 0x1C0D};
+constexpr KeyCode kKeyX = 0x2D78;
+constexpr KeyCode kLocalKeys[] = {pc_key::upper_s, pc_key::lower_s, pc_key::upper_p,
+                                  pc_key::lower_p, kKeyX, pc_key::enter};
 constexpr std::int64_t kHourMs = 3600 * 1000;
 
 struct Scenario {
@@ -67,7 +70,7 @@ void script_keys(const Scenario& s, test::DoorFakes& f) {
     for (char key : s.local_keys)
         f.terminal->press(local_key(key));
     for (std::size_t i = 1; i <= s.local_keys.size() + s.line_keys.size() + 1; ++i)
-        f.terminal->press_at(test::kStartMs + static_cast<std::int64_t>(i) * kHourMs, 0x2D78);
+        f.terminal->press_at(test::kStartMs + static_cast<std::int64_t>(i) * kHourMs, kKeyX);
     f.line->type(s.line_keys);
     f.line->set_carrier(!(s.flags & kNoCarrier));
     f.line->drop_carrier_at(test::kStartMs + 20 * kHourMs);
@@ -132,7 +135,7 @@ bool keys_may_stop_or_pause(const Scenario& s) {
         if (std::string_view("SsPp").find(key) != std::string_view::npos)
             return true;
     for (char key : s.local_keys)
-        if (local_key(key) != 0x2D78 && local_key(key) != 0x1C0D)
+        if (local_key(key) != kKeyX && local_key(key) != pc_key::enter)
             return true;
     return false;
 }

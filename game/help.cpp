@@ -25,17 +25,17 @@ constexpr const char* kHelpLines[] = {
 
 void price_line_draw() {
     field_text_at(13, kTextColumn, "you  take is worth ");
-    door_color(1, 0, 1, 0);
+    door_color(Colour::blue, Background::black, Bold::on, Blink::off);
     field_number("%2d", game_settings.minutes_per_shot);
-    door_color(3, 0, 1, 0);
+    door_color(Colour::cyan, Background::black, Bold::on, Blink::off);
     field_text(" minutes.   If you hit an animal, the");
 }
 
 void text_page_show() {
     door_goto(8, kTextColumn);
-    door_color(6, 0, 1, 0);
+    door_color(Colour::brown, Background::black, Bold::on, Blink::off);
     field_text("Brakmor");
-    door_color(3, 0, 1, 0);
+    door_color(Colour::cyan, Background::black, Bold::on, Blink::off);
     field_text(" is an  on-line action/arcade game.   The object of");
     int row = 9;
     for (const char* line : kHelpLines) {
@@ -46,7 +46,7 @@ void text_page_show() {
         ++row;
     }
     door_goto(17, 22);
-    door_color(5, 0, 1, 0);
+    door_color(Colour::magenta, Background::black, Bold::on, Blink::off);
     field_text("Press a key to view the scoring tables.");
     field_key_wait();
     for (int row = 17; row >= 8; --row)
@@ -66,12 +66,12 @@ constexpr const char* kCannonLabels[] = {
 // One table, shifted down by offset rows: the awards for animals walking in
 // direction, as the hunt pays them.
 void scoring_table_draw(int offset, const char* heading, int direction) {
-    door_color(6, 0, 1, 0);
+    door_color(Colour::brown, Background::black, Bold::on, Blink::off);
     field_text_at(7 + offset, 28, heading);
-    door_color(5, 0, 1, 0);
+    door_color(Colour::magenta, Background::black, Bold::on, Blink::off);
     for (int i = 0; i < 5; ++i)
         field_text_at(kCannonPlaces[i].row + offset, kCannonPlaces[i].col, kCannonLabels[i]);
-    door_color(4, 0, 1, 0);
+    door_color(Colour::red, Background::black, Bold::on, Blink::off);
     for (int i = 0; i < 5; ++i)
         field_number_at(kCannonPlaces[i].row + offset, kCannonPlaces[i].col + 10, hit_award(4 + i, direction));
 }
@@ -79,10 +79,10 @@ void scoring_table_draw(int offset, const char* heading, int direction) {
 void tables_page_show() {
     scoring_table_draw(0, "Animals Going Left to Right", 1);
     scoring_table_draw(6, "Animals Going Right to Left", -1);
-    door_color(3, 0, 1, 0);
+    door_color(Colour::cyan, Background::black, Bold::on, Blink::off);
     field_text_at(18, 31, "Press a key to play.");
     field_key_wait();
-    door_color(7, 0, 1, 0);
+    door_color(Colour::white, Background::black, Bold::on, Blink::off);
     for (int row = 18; row >= 7; --row)
         field_blank(row, 24, 35);
 }

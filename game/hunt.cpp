@@ -1,5 +1,6 @@
 #include "game/hunt.hpp"
 
+#include <cassert>
 #include <cstdint>
 
 #include "console/door_input.hpp"
@@ -15,7 +16,7 @@
 namespace {
 
 struct Animal {
-    std::int8_t colour;     // 4 once it is hit
+    Colour colour;          // red once it is hit
     std::int8_t column;     // left cell of the sprite
     std::int8_t row;        // upper line of the sprite
     std::int8_t direction;  // 1 left to right, -1 right to left, 0 none
@@ -31,7 +32,7 @@ struct Shot {
 constexpr int kAnimalCount = 6;
 constexpr int kGunCount = 5;
 constexpr int kFirstGun = 4;
-constexpr std::int8_t kHitColour = 4;
+constexpr Colour kHitColour = Colour::red;
 constexpr std::int8_t kIdle = 0;
 constexpr std::int8_t kFlying = 7;
 constexpr int kLaunchRow = 19;   // never shown; the first move brings the shot to 18
@@ -50,6 +51,7 @@ std::int32_t step_time = 0;
 bool hit_this_step[kAnimalCount] = {};
 
 int gun_column(int gun) {
+    assert(gun >= kFirstGun && gun < kFirstGun + kGunCount);
     return 10 * gun - 20;
 }
 
@@ -59,17 +61,17 @@ bool walking(const Animal& animal) {
 
 
 // The whole sprite, blank cells included: the start of a hunt and the blanking.
-// The blanking of a step leaves out the animals hit in it, or their hit mark
-// would be wiped as soon as it was drawn; the next step blanks it.
-void animals_draw(int visible, bool keep_fresh_hits = false) {
+void animals_draw(bool visible, bool keep_fresh_hits = false) {
     for (int i = 0; i < kAnimalCount; ++i) {
         const Animal& animal = hunt_animals[i];
+        // The blanking of a step leaves out the animals hit in it, or their
+        // hit mark would be wiped as soon as it was drawn; the next step blanks it.
         if (animal.direction == 0 || (keep_fresh_hits && hit_this_step[i]))
             continue;
         if (visible)
-            door_color(animal.colour, 0, 1, 0);
+            door_color(animal.colour, Background::black, Bold::on, Blink::off);
         else
-            door_color(0, 0, 0, 0);
+            door_color(Colour::black, Background::black, Bold::off, Blink::off);
         const bool right = animal.direction == 1;
         field_text_at(animal.row, animal.column, right ? "__O" : "O__");
         field_text_at(animal.row + 1, animal.column, right ? "/\\ " : " /\\");
@@ -78,7 +80,7 @@ void animals_draw(int visible, bool keep_fresh_hits = false) {
 
 // After a move only the visible cells are drawn: the blanking went before.
 void animal_step_draw(const Animal& animal) {
-    door_color(animal.colour, 0, 1, 0);
+    door_color(animal.colour, Background::black, Bold::on, Blink::off);
     if (animal.direction == 1) {
         field_text_at(animal.row, animal.column, "__O");
         field_text_at(animal.row + 1, animal.column, "/\\");
@@ -92,8 +94,9 @@ Animal animal_draw_new() {
     Animal animal{};
     animal.row = static_cast<std::int8_t>(random_scaled(12, 6));
     animal.speed = static_cast<std::int8_t>(random_scaled(5, 2));
-    const int colour = random_scaled(6, 1);
-    animal.colour = static_cast<std::int8_t>(colour == kHitColour ? 7 : colour);
+    // Blue to brown; red, the colour of a hit, is drawn as white instead.
+    const auto colour = static_cast<Colour>(random_scaled(6, 1));
+    animal.colour = colour == kHitColour ? Colour::white : colour;
     animal.direction = random_scaled(1, 0) == 1 ? 1 : -1;
     animal.column = animal.direction == 1 ? kRightStart : kLeftStart;
     return animal;
@@ -110,14 +113,14 @@ void hunt_setup() {
     hunt_tally = HuntTally{};
     for (int i = 0; i < animals_left; ++i)
         hunt_animals[i] = animal_draw_new();
-    status_bar_show(1);
-    animals_draw(1);
+    status_bar_show(StatusView::caller);
+    animals_draw(true);
 }
 
 
 void shot_erase(const Shot& shot) {
     door_goto(shot.row, shot.column);
-    door_color(0, 0, 0, 0);
+    door_color(Colour::black, Background::black, Bold::off, Blink::off);
     field_text(" ");
 }
 
@@ -131,14 +134,14 @@ void hit_book(int gun, Shot& shot, Animal& animal) {
     hit_this_step[&animal - hunt_animals] = true;
     hit_score(gun, animal.direction);
     door_goto(animal.row, animal.column);
-    door_color(4, 0, 1, 0);
+    door_color(kHitColour, Background::black, Bold::on, Blink::off);
     field_text("\\|/");
     field_text_at(animal.row + 1, animal.column, "/|\\");
     animal.colour = kHitColour;
     shot.state = kIdle;
     --animals_left;
     minutes_counter_show();
-    status_bar_show(1);
+    status_bar_show(StatusView::caller);
 }
 
 // Tested against the animals where they stood after the previous step.
@@ -158,7 +161,7 @@ void shot_move(int gun, Shot& shot) {
         shot.state = kIdle;
         return;
     }
-    door_color(7, 0, 1, 0);
+    door_color(Colour::white, Background::black, Bold::on, Blink::off);
     field_text_at(shot.row, shot.column, "^");
     shot_hit_test(gun, shot);
 }
@@ -181,13 +184,14 @@ void hunt_step() {
     for (int i = 0; i < kGunCount; ++i)
         if (hunt_shots[i].state == kFlying)
             shot_move(kFirstGun + i, hunt_shots[i]);
-    animals_draw(0, true);
+    animals_draw(false, true);
     for (Animal& animal : hunt_animals)
         if (walking(animal))
             animal_move(animal);
 }
 
 void gun_fire(int gun) {
+    assert(gun >= kFirstGun && gun < kFirstGun + kGunCount);
     Shot& shot = hunt_shots[gun - kFirstGun];
     if (shot.state != kIdle || !shot_pay())
         return;
@@ -196,12 +200,13 @@ void gun_fire(int gun) {
     shot.state = kFlying;
 }
 
-// One pass over the keyboards; false when it found no key. An F is looked
-// at only after the next step, and skips this pass's minute charge.
+// One pass over the keyboards; false when it found no key.
 bool poll_pass() {
     const std::uint16_t key = door_poll_key();
     carrier_check();
     const char c = static_cast<char>(key & 0xFF);
+    // An F is looked at only after the next step, and skips this pass's
+    // minute charge.
     if (c == 'F' || c == 'f') {
         forfeit = true;
         return true;
@@ -226,7 +231,7 @@ void hunt_play() {
 }
 
 void hunt_end() {
-    animals_draw(0);
+    animals_draw(false);
     for (const Shot& shot : hunt_shots)
         if (shot.state == kFlying)
             shot_erase(shot);

@@ -6,6 +6,7 @@
 
 constexpr int kRandomMax = 32767;
 
+// Sets the generator's state to seed.
 void random_seed(std::uint32_t seed);
 // Seeds from the low 16 bits of the clock's seconds and throws one value away.
 void random_seed_from_clock();

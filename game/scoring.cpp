@@ -1,5 +1,6 @@
 #include "game/scoring.hpp"
 
+#include <cassert>
 #include <string>
 
 #include "console/door_input.hpp"
@@ -19,13 +20,14 @@ bool shot_pay() {
     minutes_change(-game_settings.minutes_per_shot, MinuteCause::play);
     ++hunt_tally.shots_fired;
     minutes_counter_show();
-    status_bar_show(1);
+    status_bar_show(StatusView::caller);
     return true;
 }
 
 // Left to right, gun 4 is nearest the animal's start and pays gun_values[0];
 // right to left the table runs the other way.
 std::int16_t hit_award(int gun, int direction) {
+    assert(gun >= 4 && gun <= 8 && (direction == 1 || direction == -1));
     const int index = direction == 1 ? gun - 4 : 8 - gun;
     return game_settings.gun_values[index];
 }
@@ -46,7 +48,7 @@ void minute_charge() {
 
 void minutes_counter_show() {
     door_goto(4, 67);
-    door_color(1, 0, 1, 0);
+    door_color(Colour::blue, Background::black, Bold::on, Blink::off);
     field_number("%d ", static_cast<int>(caller_info.minutes_left));
 }
 
@@ -54,17 +56,17 @@ namespace {
 
 void summary_labels_draw() {
     door_goto(10, 26);
-    door_color(2, 0, 1, 0);
+    door_color(Colour::green, Background::black, Bold::on, Blink::off);
     field_text("Here's a summary of your hunt:");
     door_goto(11, 21);
-    door_color(3, 0, 1, 0);
+    door_color(Colour::cyan, Background::black, Bold::on, Blink::off);
     field_text("Shots Hit   :");
     field_text_at(11, 39, "Amount of Time Won  :");
     field_text_at(12, 21, "Shots Missed:");
     field_text_at(12, 39, "Amount of Time Lost :");
-    door_color(1, 0, 1, 0);
+    door_color(Colour::blue, Background::black, Bold::on, Blink::off);
     field_text_at(13, 20, std::string(44, '\xc4').c_str());
-    door_color(3, 0, 1, 0);
+    door_color(Colour::cyan, Background::black, Bold::on, Blink::off);
     field_text_at(14, 21, "Total Shots :");
     field_text_at(14, 39, "Total Change in Time:");
 }
@@ -80,14 +82,14 @@ void summary_numbers_draw(const HuntTally& tally) {
         {12, 61, lost},
         {14, 61, static_cast<std::int16_t>(tally.minutes_won - lost)},
     };
-    door_color(6, 0, 1, 0);
+    door_color(Colour::brown, Background::black, Bold::on, Blink::off);
     for (const auto& figure : figures)
         field_number_at(figure.row, figure.col, figure.value);
 }
 
 // Covers the labels, the figures up to four characters and the key's echo.
 void summary_blank() {
-    door_color(7, 0, 1, 0);
+    door_color(Colour::white, Background::black, Bold::on, Blink::off);
     field_blank(10, 26, 30);
     for (int row = 11; row <= 14; ++row)
         field_blank(row, 20, 45);
@@ -99,7 +101,7 @@ void summary_blank() {
 void hunt_summary_show(const HuntTally& tally) {
     summary_labels_draw();
     summary_numbers_draw(tally);
-    door_color(5, 0, 1, 0);
+    door_color(Colour::magenta, Background::black, Bold::on, Blink::off);
     field_text_at(15, 18, "Press a key when finished viewing this summary");
     field_key_wait();
     summary_blank();

@@ -17,6 +17,7 @@ extern HuntTally hunt_tally;
 bool shot_pay();
 // Minutes a hit with gun (4 to 8) wins on an animal walking in direction.
 std::int16_t hit_award(int gun, int direction);
+// Books a hit with gun: its award to the tally and to the caller's minutes.
 void hit_score(int gun, int direction);
 // Charges a minute of on-line time when one is due.
 void minute_charge();

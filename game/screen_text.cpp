@@ -32,7 +32,7 @@ void field_blank(int row, int col, int width) {
 }
 
 void field_key_wait() {
-    door_color(0, 0, 0, 0);
+    door_color(Colour::black, Background::black, Bold::off, Blink::off);
     char scratch[2] = {};
-    door_input(scratch, 1, 0, main_window);
+    door_input(scratch, 1, InputMode::as_typed, main_window);
 }

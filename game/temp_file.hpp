@@ -16,12 +16,15 @@ class TempFile {
 public:
     using NameSource = std::function<std::string()>;
 
+    // Creates a fresh file under the first free name next_name gives.
     explicit TempFile(const NameSource& next_name = temp_name_random);
     ~TempFile();
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
 
+    // True when a file was created; false when every name tried was taken.
     bool created() const { return created_; }
+    // The name the file was created under, or the last one tried.
     const std::string& path() const { return path_; }
     // Writes the bytes and closes the file; false when a write or the close
     // failed (a full disk, the file size limit), and the file is then not whole.

@@ -62,20 +62,20 @@ std::string welcome_picture() {
     return picture;
 }
 
-// The price of a shot and the caller's minutes; "Your minutes remaining:"
-// starts in column 43 for a price of one or two digits.
+// The price of a shot and the caller's minutes, on row 4.
 void price_row_show() {
     door_goto(4, 12);
-    door_color(5, 0, 1, 0);
+    door_color(Colour::magenta, Background::black, Bold::on, Blink::off);
     field_text("Each shot is worth ");
-    door_color(1, 0, 1, 0);
+    door_color(Colour::blue, Background::black, Bold::on, Blink::off);
     field_number("%d", game_settings.minutes_per_shot);
-    door_color(5, 0, 1, 0);
+    door_color(Colour::magenta, Background::black, Bold::on, Blink::off);
     field_text(" minutes.");
+    // "Your minutes remaining:" starts in column 43 for a price of one or two digits.
     field_text(game_settings.minutes_per_shot <= 9 ? "  " : " ");
     field_text("Your minutes remaining:");
     door_goto(4, 67);
-    door_color(1, 0, 1, 0);
+    door_color(Colour::blue, Background::black, Bold::on, Blink::off);
     field_number("%d", static_cast<int>(caller_info.minutes_left));
 }
 

@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "screen/key_codes.hpp"
+
 namespace screen {
 namespace {
 
@@ -35,7 +37,7 @@ struct Alias {
     char byte;
     KeyCode key;
 };
-constexpr Alias kAliases[] = {{'\n', 0x1C0D}, {'\x7F', 0x0E08}};
+constexpr Alias kAliases[] = {{'\n', pc_key::enter}, {'\x7F', pc_key::backspace}};
 
 // Key code of each 7-bit character; Ctrl-letters take their letter's scan code.
 constexpr auto kCodeOfChar = [] {
@@ -52,12 +54,6 @@ constexpr auto kCodeOfChar = [] {
     return code;
 }();
 
-constexpr KeyCode kUp = 0x4800, kDown = 0x5000, kLeft = 0x4B00, kRight = 0x4D00;
-constexpr KeyCode kHome = 0x4700, kEnd = 0x4F00, kPgUp = 0x4900, kPgDn = 0x5100;
-constexpr KeyCode kInsert = 0x5200, kDelete = 0x5300, kShiftTab = 0x0F00;
-constexpr KeyCode kF1 = 0x3B00, kF2 = 0x3C00, kF3 = 0x3D00, kF4 = 0x3E00, kF5 = 0x3F00;
-constexpr KeyCode kF6 = 0x4000, kF7 = 0x4100, kF8 = 0x4200, kF9 = 0x4300, kF10 = 0x4400;
-
 // Escape sequences of xterm (CSI and SS3 forms) and the linux console, with
 // any modifier parameter already taken out.
 struct Sequence {
@@ -65,19 +61,18 @@ struct Sequence {
     KeyCode key;
 };
 constexpr Sequence kSequences[] = {
-    {"\x1B[A", kUp},     {"\x1B[B", kDown},    {"\x1B[C", kRight},   {"\x1B[D", kLeft},
-    {"\x1B[H", kHome},   {"\x1B[F", kEnd},     {"\x1B[Z", kShiftTab},
-    {"\x1BOA", kUp},     {"\x1BOB", kDown},    {"\x1BOC", kRight},   {"\x1BOD", kLeft},
-    {"\x1BOH", kHome},   {"\x1BOF", kEnd},     {"\x1BOM", 0x1C0D},
-    {"\x1BOP", kF1},     {"\x1BOQ", kF2},      {"\x1BOR", kF3},      {"\x1BOS", kF4},
-    {"\x1B[P", kF1},     {"\x1B[Q", kF2},      {"\x1B[R", kF3},      {"\x1B[S", kF4},
-    {"\x1B[1~", kHome},  {"\x1B[2~", kInsert}, {"\x1B[3~", kDelete}, {"\x1B[4~", kEnd},
-    {"\x1B[5~", kPgUp},  {"\x1B[6~", kPgDn},   {"\x1B[7~", kHome},   {"\x1B[8~", kEnd},
-    {"\x1B[11~", kF1},   {"\x1B[12~", kF2},    {"\x1B[13~", kF3},    {"\x1B[14~", kF4},
-    {"\x1B[15~", kF5},   {"\x1B[17~", kF6},    {"\x1B[18~", kF7},    {"\x1B[19~", kF8},
-    {"\x1B[20~", kF9},   {"\x1B[21~", kF10},
-    {"\x1B[[A", kF1},    {"\x1B[[B", kF2},     {"\x1B[[C", kF3},     {"\x1B[[D", kF4},
-    {"\x1B[[E", kF5},
+    {"\x1B[A", pc_key::up},     {"\x1B[B", pc_key::down},   {"\x1B[C", pc_key::right},  {"\x1B[D", pc_key::left},
+    {"\x1B[H", pc_key::home},   {"\x1B[F", pc_key::end},    {"\x1B[Z", pc_key::shift_tab}, {"\x1BOA", pc_key::up},
+    {"\x1BOB", pc_key::down},   {"\x1BOC", pc_key::right},  {"\x1BOD", pc_key::left},   {"\x1BOH", pc_key::home},
+    {"\x1BOF", pc_key::end},    {"\x1BOM", pc_key::enter},  {"\x1BOP", pc_key::f1},     {"\x1BOQ", pc_key::f2},
+    {"\x1BOR", pc_key::f3},     {"\x1BOS", pc_key::f4},     {"\x1B[P", pc_key::f1},     {"\x1B[Q", pc_key::f2},
+    {"\x1B[R", pc_key::f3},     {"\x1B[S", pc_key::f4},     {"\x1B[1~", pc_key::home},  {"\x1B[2~", pc_key::insert},
+    {"\x1B[3~", pc_key::del},   {"\x1B[4~", pc_key::end},   {"\x1B[5~", pc_key::page_up}, {"\x1B[6~", pc_key::page_down},
+    {"\x1B[7~", pc_key::home},  {"\x1B[8~", pc_key::end},   {"\x1B[11~", pc_key::f1},   {"\x1B[12~", pc_key::f2},
+    {"\x1B[13~", pc_key::f3},   {"\x1B[14~", pc_key::f4},   {"\x1B[15~", pc_key::f5},   {"\x1B[17~", pc_key::f6},
+    {"\x1B[18~", pc_key::f7},   {"\x1B[19~", pc_key::f8},   {"\x1B[20~", pc_key::f9},   {"\x1B[21~", pc_key::f10},
+    {"\x1B[[A", pc_key::f1},    {"\x1B[[B", pc_key::f2},    {"\x1B[[C", pc_key::f3},    {"\x1B[[D", pc_key::f4},
+    {"\x1B[[E", pc_key::f5},
 };
 
 constexpr std::size_t kLongestSequence = 16;

@@ -23,6 +23,8 @@ struct Decoded {
 // Decode the first key at the start of bytes. A lone ESC needs more until the
 // caller's escape timeout passes, after which decode_key_timed_out gives it.
 Decoded decode_key(std::string_view bytes);
+// Decode the first key when no more bytes will come: never need_more for
+// bytes that are not empty.
 Decoded decode_key_timed_out(std::string_view bytes);
 // PC key code of a printable or control character typed as one byte.
 KeyCode key_code_for_char(unsigned char c);

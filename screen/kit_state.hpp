@@ -34,7 +34,9 @@ extern std::vector<Window> window_stack;
 // The cursor while no window is open.
 extern Cursor bare_cursor;
 
+// The window on top of the stack, or nullptr while none is open.
 Window* active_window();
+// Sets every cell of area on the screen to cell.
 void fill(const Rect& area, Cell cell);
 // Close every window and count handles from 1 again.
 void windows_reset();

@@ -1,3 +1,4 @@
+#include <cassert>
 #include <cstdlib>
 
 #include "screen/kit_state.hpp"
@@ -12,12 +13,14 @@ std::unique_ptr<LocalTerminal> installed_terminal;
 }
 
 void fill(const Rect& area, Cell cell) {
+    assert(area.top >= 0 && area.left >= 0 && area.bottom < kRows && area.right < kCols);
     for (int row = area.top; row <= area.bottom; ++row)
         for (int col = area.left; col <= area.right; ++col)
             screen_cells[row][col] = cell;
 }
 
 const Cell& cell_at(int row, int col) {
+    assert(row >= 0 && row < kRows && col >= 0 && col < kCols);
     return screen_cells[row][col];
 }
 

@@ -46,6 +46,7 @@ public:
 void terminal_open_default();
 // Replace the backend; nullptr makes the console headless.
 void terminal_install(std::unique_ptr<LocalTerminal> terminal);
+// The installed backend, or nullptr while the console is headless.
 LocalTerminal* terminal();
 // Draw the model on the terminal (a flush point).
 void screen_flush();

@@ -1,16 +1,27 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the benchmarks need.
+# Installs the Debian packages that one make target needs, named by the group
+# given as the argument (default: build):
+#   build  the compiler and libraries of a build; the tests are configured with it
+#   test   build, and the programs that the tests run (telnet, socat, man)
+#   bench  test, and strace for the figures of system calls
+#   fuzz   the libraries of a build, and clang with libFuzzer
 # Does nothing when everything is there; runs apt-get update first otherwise.
 set -euo pipefail
 
-packages=(
-  build-essential cmake ninja-build pkg-config
-  libncurses-dev libtelnet-dev zlib1g-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
-  telnet socat groff-base man-db
-  strace
-  clang libclang-rt-14-dev
-)
+base=(build-essential cmake ninja-build pkg-config libncurses-dev libtelnet-dev zlib1g-dev)
+build=("${base[@]}" libgtest-dev libgmock-dev libvterm-dev)
+test=("${build[@]}" telnet socat groff-base man-db)
+bench=("${test[@]}" strace libbenchmark-dev)
+fuzz=("${base[@]}" clang libclang-rt-14-dev)
+
+group=${1:-build}
+case $group in
+build) packages=("${build[@]}") ;;
+test) packages=("${test[@]}") ;;
+bench) packages=("${bench[@]}") ;;
+fuzz) packages=("${fuzz[@]}") ;;
+*) echo "install-deps.sh: no package group '$group' (build, test, bench, fuzz)" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

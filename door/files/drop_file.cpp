@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -67,7 +68,8 @@ void cut_at_first_word_end(char* line) {
 void name_from(char* first, char* last, char (&name)[sizeof CallerInfo::name]) {
     cut_at_first_word_end(first);
     cut_at_first_word_end(last);
-    std::snprintf(name, sizeof name, "%s %s", first, last);  // cut at 35 characters
+    const std::string full = std::string(first) + ' ' + last;
+    name[full.copy(name, sizeof name - 1)] = '\0';  // cut at 35 characters
     text_proper_case(name);
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "console/chat.hpp"
 #include "console/show_file.hpp"
 #include "console/status_bar.hpp"
 #include "tests/console/console_test.hpp"

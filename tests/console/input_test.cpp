@@ -4,6 +4,9 @@
 #include <string_view>
 
 #include "console/door_input.hpp"
+#include "console/chat.hpp"
+#include "console/hotkey_hook.hpp"
+#include "console/hotkeys.hpp"
 #include "console/status_bar.hpp"
 #include "common/program_end.hpp"
 #include "tests/console/console_test.hpp"
@@ -21,7 +24,7 @@ protected:
 
     std::string input(std::uint16_t max_length, int mode = 0) {
         char buffer[64];
-        EXPECT_EQ(door_input(buffer, max_length, mode, main_window), 0);
+        EXPECT_EQ(door_input(buffer, max_length, InputMode{mode}, main_window), 0);
         return buffer;
     }
 };
@@ -113,7 +116,7 @@ TEST_F(InputTest, CallerIsPolledBeforeTheSysop) {
 TEST_F(InputTest, LostCarrierWhileWaitingEndsTheProgram) {
     line().drop_carrier_at(test::at_s(5));
     char buffer[2];
-    EXPECT_THROW(door_input(buffer, 1, 0, main_window), ProgramEnd);
+    EXPECT_THROW(door_input(buffer, 1, InputMode::as_typed, main_window), ProgramEnd);
 }
 
 TEST_F(InputTest, FirstPromptOfTheRunChargesAMinuteAtOnce) {
@@ -191,6 +194,14 @@ TEST_F(InputTest, AltCRunsTheChatInsideThePrompt) {
     line().type_at(test::at_s(2), "y");
     EXPECT_EQ(input(1), "y");
     EXPECT_EQ(repaints, 1);
+}
+
+// Before the start-up installs the hot keys, a local key is read as it is.
+TEST_F(InputTest, WithoutTheHotKeysInstalledALocalKeyIsOnlyAKey) {
+    hotkey_hook_install(nullptr);
+    keys().press(0x5300);  // Delete
+    EXPECT_EQ(door_poll_key(), 0x5300);
+    EXPECT_EQ(row(23), "");
 }
 
 }  // namespace

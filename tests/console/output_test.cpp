@@ -54,7 +54,10 @@ TEST_F(OutputTest, NoCarrierOnARemoteLineEndsTheProgramBeforeTheFirstCharacter) 
 
 struct ColourCase {
     const char* name;
-    int colour, background, bold, blink;
+    Colour colour;
+    Background background;
+    Bold bold;
+    Blink blink;
     const char* sequence;
     TextAttr attr;
     friend void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.name; }
@@ -72,16 +75,30 @@ TEST_P(DoorColorTest, SendsTheWholeStateAndSetsTheLocalAttribute) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Colours, DoorColorTest, ::testing::Values(
-    ColourCase{"WhiteBold", 7, 0, 1, 0, "\x1b[0;1;37;40m", 15},
-    ColourCase{"BlackOnBlack", 0, 0, 0, 0, "\x1b[0;30;40m", 0},
-    ColourCase{"NineKeptLocally", 9, 0, 0, 0, "\x1b[0;37;40m", 9},  // the local side takes 9 unchanged
-    ColourCase{"GreenBoldBlinkOnBlue", 2, 16, 1, 1, "\x1b[0;1;5;32;44m", 10 | 16 | 128},
-    ColourCase{"UnknownBackground", 6, 24, 0, 0, "\x1b[0;33;40m", 6 | 24}),
+    ColourCase{"WhiteBold", Colour::white, Background::black, Bold::on, Blink::off, "\x1b[0;1;37;40m", 15},
+    ColourCase{"BlackOnBlack", Colour::black, Background::black, Bold::off, Blink::off, "\x1b[0;30;40m", 0},
+    // the local side takes 9 unchanged
+    ColourCase{"NineKeptLocally", Colour{9}, Background::black, Bold::off, Blink::off, "\x1b[0;37;40m", 9},
+    ColourCase{"GreenBoldBlinkOnBlue", Colour::green, Background::blue, Bold::on, Blink::on, "\x1b[0;1;5;32;44m",
+               10 | 16 | 128},
+    ColourCase{"UnknownBackground", Colour::brown, Background{24}, Bold::off, Blink::off, "\x1b[0;33;40m", 6 | 24}),
     kCaseName);
+
+// Each PC colour goes out as its ANSI code, as text and as background.
+TEST_F(OutputTest, EveryColourHasItsAnsiCodes) {
+    constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    for (int pc = 0; pc < 8; ++pc) {
+        line().sent.clear();
+        door_color(Colour{static_cast<std::uint8_t>(pc)}, Background{static_cast<std::uint8_t>((7 - pc) * 16)},
+                   Bold::off, Blink::off);
+        EXPECT_EQ(sent(), "\x1b[0;" + std::to_string(30 + kAnsiOfPc[pc]) + ";" +
+                              std::to_string(40 + kAnsiOfPc[7 - pc]) + "m") << "PC colour " << pc;
+    }
+}
 
 TEST_F(OutputTest, ColourWithoutAnsiSendsNothingAndSetsWhite) {
     caller_info.ansi_off = 1;
-    door_color(2, 0, 1, 0);
+    door_color(Colour::green, Background::black, Bold::on, Blink::off);
     win_printf("X");
     EXPECT_EQ(sent(), "");
     EXPECT_EQ(attr_at(0, 0), 7);

@@ -155,6 +155,17 @@ INSTANTIATE_TEST_SUITE_P(Sequences, ShowColourTest, ::testing::Values(
     ColourCase{"NoParameters", "\x1b[mX", 7}),
     kCaseName);
 
+// Each ANSI colour lands on its PC attribute bits, as text and as background.
+TEST_F(ShowFileTest, EveryAnsiColourHasItsPcAttribute) {
+    constexpr TextAttr kPcOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    std::string file;
+    for (int i = 0; i < 8; ++i)
+        file += "\x1b[" + std::to_string(30 + i) + ";" + std::to_string(47 - i) + "mX";
+    show(file);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(attr_at(0, i), kPcOfAnsi[i] | kPcOfAnsi[7 - i] << 4) << "ANSI colour " << i;
+}
+
 // A stop key waiting at the start: the display ends after the first byte.
 struct StopCase {
     const char* name;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "console/caller_line.hpp"
+#include "console/chat.hpp"
 #include "console/door_output.hpp"
 #include "console/status_bar.hpp"
 #include "common/program_end.hpp"
@@ -28,7 +29,7 @@ protected:
 class CallerViewTest : public StatusBarTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(CallerViewTest, EveryOtherKindShowsTheCallersParticulars) {
-    status_bar_show(GetParam());
+    status_bar_show(StatusView{GetParam()});
     EXPECT_EQ(row(23), "'Ann Lee' from 'Oslo, Norway' on at 57600bps - COM1");
     EXPECT_EQ(row(24), "Graphics: On  SecLvl = 20  TimeLeft = -5");
     EXPECT_EQ(attr_at(24, 79), 0x4F);
@@ -40,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, CallerViewTest, ::testing::Values(0, 1, 4, -1));
 TEST_F(StatusBarTest, ShowsThePortPlusOneAndGraphicsOff) {
     port_index = 1;
     caller_info.ansi_off = 1;
-    status_bar_show(1);
+    status_bar_show(StatusView::caller);
     EXPECT_NE(row(23).find(" - COM2"), std::string::npos);
     EXPECT_EQ(row(24).rfind("Graphics: Off", 0), 0u);
 }
@@ -50,7 +51,7 @@ TEST_F(StatusBarTest, ShowsThePortPlusOneAndGraphicsOff) {
 TEST_F(StatusBarTest, LongNamesAreCutAndTheLineKeepsToItsRow) {
     std::strcpy(caller_info.name, "Bartholomew Fitzgerald-Smythe");
     std::strcpy(caller_info.location, "Llanfairpwllgwyngyll Gwynedd");
-    status_bar_show(1);
+    status_bar_show(StatusView::caller);
     EXPECT_EQ(row(23), "'Bartholomew Fitzgerald-Sm' from 'Llanfairpwllgwyngyll Gwyn' on at 57600bps - CO");
     EXPECT_EQ(row(24), "Graphics: On  SecLvl = 20  TimeLeft = -5");
 }
@@ -58,13 +59,13 @@ TEST_F(StatusBarTest, LongNamesAreCutAndTheLineKeepsToItsRow) {
 TEST_F(StatusBarTest, KeyHelpIsCentred) {
     const std::string top = "<INS>=User Stats - <DEL>=Program Info - <HOME>=Help Screen - <ALT-C>=Chat Mode";
     const std::string bottom = "<UPARROW>=TimeLeft+1 - <DOWNARROW>=TimeLeft-1";
-    status_bar_show(3);
+    status_bar_show(StatusView::key_help);
     EXPECT_EQ(row(23), std::string(40 - top.size() / 2, ' ') + top);
     EXPECT_EQ(row(24), std::string(40 - bottom.size() / 2, ' ') + bottom);
 }
 
 TEST_F(StatusBarTest, ProgramInformationFillsTheFirstRowAndNoticesOnTheSecond) {
-    status_bar_show(2);
+    status_bar_show(StatusView::program);
     const std::string first = row(23);
     EXPECT_EQ(first.rfind("Brakmor", 0), 0u);
     EXPECT_NE(first.find("1.0"), std::string::npos);

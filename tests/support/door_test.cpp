@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "console/caller_line.hpp"
+#include "console/hotkeys.hpp"
 #include "console/windows.hpp"
 #include "door/files/caller_info.hpp"
 #include "line/line_driver.hpp"
@@ -18,6 +19,7 @@ DoorFakes& door_reset() {
     DoorFakes& f = fakes();
     door_files_reset();
     console_reset();
+    hotkeys_install();
     screen::screen_reset();
     screen_init();
     line::line_reset();

@@ -23,7 +23,7 @@ constexpr std::int64_t kWaitLimitMs = 24LL * 3600 * 1000;
 
 // Puts every piece of program-wide state back as at program start (caller,
 // settings, port, flags, minute tick, windows, screen, chat repaint hook),
-// installs fresh fakes of line, terminal, clock and wait, and returns them.
+// installs the hot keys as the start-up does and fresh fakes of line, terminal, clock and wait, and returns them.
 // The carrier is on and local_mode 0: a remote visit.
 DoorFakes& door_reset();
 DoorFakes& fakes();
