@@ -228,9 +228,11 @@ TEST(Visit, XtermStyleCallerSeesTheWelcomeScreenInPlace) {
     // The chat's repaint draws the screen with the minutes of now; the
     // prompt is not drawn again.
     run.with_screens([&](const TerminalScreen& caller, const TerminalScreen&) {
-        for (const Placed& p : kWelcome)
-            if (p.row < 12)
+        for (const Placed& p : kWelcome) {
+            if (p.row < 12) {
                 EXPECT_TRUE(text_at(caller, p.row, p.col, p.text == "45" ? "44" : p.text, p.attr));
+            }
+        }
         return 0;
     });
     run.caller_type("q");

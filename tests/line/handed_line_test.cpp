@@ -33,10 +33,12 @@ protected:
 
     int handle_of(Handle kind) {
         int pair[2] = {-1, -1};
-        if (kind == Handle::socket)
+        if (kind == Handle::socket) {
             EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
-        if (kind == Handle::pty)
+        }
+        if (kind == Handle::pty) {
             EXPECT_EQ(::openpty(&pair[0], &pair[1], nullptr, nullptr, nullptr), 0);
+        }
         peer = pair[0];
         door = pair[1];
         if (kind == Handle::closed) {
