@@ -15,6 +15,7 @@
 #include "door/files/config.hpp"
 #include "door/files/drop_file.hpp"
 #include "door/files/log.hpp"
+#include "door/files/minutes_handback.hpp"
 #include "door/menu.hpp"
 #include "door/visit_end.hpp"
 #include "common/file_ops.hpp"
@@ -34,11 +35,18 @@ constexpr const char* kNoDriver = "\n\n\bDoesn't seem to be a FOSSIL around...  
 constexpr const char* kNoAnsi = "\nYou must have ANSI to use this door!!\n";
 constexpr const char* kNoWindows = "\n\n\bAww... You can't use the cool windows!  Sorry...\n";
 
+// What the drop file hands over of its own line: DOOR32.SYS names one.
+HandedLine handed_line() {
+    if (drop_visit.kind != DropKind::door32)
+        return {};
+    return {drop_visit.comm_type, drop_visit.comm_handle};
+}
+
 // Opens the caller's line, or sets a local run for COM0. A line on standard
 // input and output keeps the sysop's console headless; otherwise the console
 // is drawn on the program's own terminal from here on.
 void line_open_for_visit() {
-    if (!caller_line_open(caller_info.com_port, caller_info.baud_rate))
+    if (!caller_line_open(caller_info.com_port, drop_visit.port_speed, handed_line()))
         program_end(1, kNoDriver + caller_line_open_advice());
     if (!caller_line_owns_standard_io())
         screen::terminal_open_default();
@@ -64,10 +72,11 @@ void open_windows() {
 }
 
 // Clears the caller's screen and the main window, wiping the local echo of
-// the sequence with it.
+// the sequences with it. The cursor is sent home too: xterm-style terminals
+// clear without moving it.
 void clear_both_screens() {
     win_activate(main_window);
-    door_print("\x1b[2J", nullptr, main_window);
+    door_print("\x1b[2J\x1b[H", nullptr, main_window);
     win_clear(win_base_attr());
 }
 
@@ -78,6 +87,7 @@ void start_up(int argc, char** argv) {
     if (argc != 2)
         program_end(1, kUsage);
     drop_file_read(drop_file_path(argv[1]).c_str());
+    handback_prepare();
     line_open_for_visit();
     screen_clear();
     turn_away_without_ansi();

@@ -35,6 +35,13 @@ public:
 // Opens COM (index + 1) as BRAKMOR_COM<n> says; nullptr when it cannot be had.
 using LineOpener = std::unique_ptr<LineDriver> (*)(int index);
 std::unique_ptr<LineDriver> line_open(int index);
+// True when the sysop has set BRAKMOR_COM<index + 1>.
+bool line_setting_given(int index);
+// The line a DOOR32.SYS drop file hands over: comm type 1 and an open
+// descriptor is that descriptor; comm type 2 and an open socket is the
+// socket, telnet stripped from what arrives and none sent. nullptr for any
+// other pair, when the COM port's own setting is the line.
+std::unique_ptr<LineDriver> line_open_handed(int comm_type, int handle);
 // What the sysop should set when the last line_open found no line for want
 // of a setting (one line, ending in a line feed); "" otherwise.
 const std::string& line_open_advice();

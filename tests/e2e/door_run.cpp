@@ -99,7 +99,8 @@ DoorRun::DoorRun(DoorSetup setup) : setup_(std::move(setup)) {
         if (sysop_pty_)
             write_all(sysop_pty_->master.get(), b);
     });
-    decoder_ = std::make_unique<CallerDecoder>(setup_.utf8_caller);
+    decoder_ = std::make_unique<CallerDecoder>(setup_.utf8_caller, setup_.caller_homes_on_clear);
+    caller_->feed(setup_.caller_screen_at_start);
 }
 
 DoorRun::~DoorRun() {
@@ -121,7 +122,7 @@ DoorRun::~DoorRun() {
 
 void DoorRun::write_node_files() {
     if (setup_.drop_file)
-        node_.write_dos_file("DORINFO1.DEF", *setup_.drop_file);
+        node_.write_dos_file(setup_.drop_file_name, *setup_.drop_file);
     if (setup_.config)
         node_.write_dos_file("Brakmor.Cfg", *setup_.config);
 }
@@ -146,7 +147,9 @@ testing::AssertionResult DoorRun::start() {
         telnet_ = std::make_unique<TelnetPeer>([this](std::string_view b) { write_all(caller_fd_.get(), b); },
                                                [this](std::string_view d) { caller_->feed(decoder_->decode(d)); });
     std::vector<std::string> env = environment();
-    env.push_back("BRAKMOR_COM1=" + setup_.com1.value_or(com1_));
+    if (setup_.set_com1)
+        env.push_back("BRAKMOR_COM1=" + setup_.com1.value_or(com1_));
+    env.insert(env.end(), setup_.extra_env.begin(), setup_.extra_env.end());
     const std::string& terminal =
         setup_.line == CallerLine::stdio ? caller_pty_->slave_path : sysop_pty_->slave_path;
     Launch door{setup_.program, setup_.args.value_or(std::vector<std::string>{node_.node().string()}),
@@ -278,6 +281,7 @@ int DoorRun::read_into(int fd, bool from_caller) {
 }
 
 void DoorRun::take_caller_bytes(std::string_view bytes) {
+    caller_bytes_.append(bytes);
     if (telnet_)
         telnet_->receive(bytes);
     else
@@ -490,6 +494,11 @@ std::vector<int> DoorRun::telnet_door_options() const {
     return telnet_ ? telnet_->door_options() : std::vector<int>{};
 }
 
+std::string DoorRun::caller_bytes() const {
+    std::lock_guard lock(mutex_);
+    return caller_bytes_;
+}
+
 std::string DoorRun::report() const {
     std::lock_guard lock(mutex_);
     return report_locked();
@@ -497,7 +506,7 @@ std::string DoorRun::report() const {
 
 std::string DoorRun::report_locked() const {
     std::string out = "program: " + (exit_status_ ? describe_status(*exit_status_) : std::string("still running")) +
-                      "\nBRAKMOR_COM1=" + setup_.com1.value_or(com1_) + "\n";
+                      "\nBRAKMOR_COM1=" + (setup_.set_com1 ? setup_.com1.value_or(com1_) : "(unset)") + "\n";
     out += numbered_text(*caller_, "caller's screen");
     out += numbered_text(*sysop_, "sysop's screen");
     if (const std::string err = door_stderr(); !err.empty())

@@ -53,6 +53,11 @@ struct DoorSetup {
     std::optional<std::vector<std::string>> drop_file = standard_drop_file();
     std::optional<std::vector<std::string>> config = standard_config();
     std::optional<std::string> com1;               // replaces what the line gives BRAKMOR_COM1
+    bool set_com1 = true;                          // false: no BRAKMOR_COM1 at all
+    std::string drop_file_name = "DORINFO1.DEF";
+    std::vector<std::string> extra_env;            // NAME=value added to the door's environment
+    bool caller_homes_on_clear = true;             // false: the caller's terminal is xterm-style
+    std::string caller_screen_at_start;            // fed to the caller's terminal before the door runs
     std::optional<std::vector<std::string>> args;  // nullopt: the node directory
     std::string program = BRAKMOR_PATH;
     // On a socket line the harness keeps a copy of the door's end, whose
@@ -124,6 +129,8 @@ public:
     termios caller_termios() const;  // the caller's pty (pty and stdio lines)
     const termios& caller_termios_at_start() const { return caller_termios_at_start_; }
     std::vector<int> telnet_door_options() const;
+    // Every byte the caller's end has received from the line, as it came.
+    std::string caller_bytes() const;
     std::string report() const;
 
 private:
@@ -151,6 +158,7 @@ private:
     UniqueFd door_end_copy_;         // kept with keep_door_end
     UniqueFd listener_;
     std::string com1_;
+    std::string caller_bytes_;
     std::unique_ptr<TelnetPeer> telnet_;
     std::unique_ptr<CallerDecoder> decoder_;
     termios termios_at_start_{};
