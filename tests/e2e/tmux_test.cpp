@@ -226,7 +226,9 @@ TEST(TmuxResize, AStormEndsDrawnAtTheLastSize) {
     const PaneSize last{70, 22};
     door.resize(last);
     EXPECT_TRUE(becomes_model(door, *model, last));
-    EXPECT_LE(write_calls(*pid) - writes_before, kResizes + 1 + 4);
+    const long writes = write_calls(*pid) - writes_before;
+    RecordProperty("storm_write_calls", static_cast<int>(writes));
+    EXPECT_LE(writes, kResizes + 1 + 4);
 }
 
 // A time-out from the board on a small terminal: the door ends within a
