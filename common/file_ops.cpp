@@ -89,6 +89,17 @@ std::FILE* open_for_reading(const std::string& path) {
     return file;
 }
 
+std::FILE* create_new(const std::string& path, bool owner_only) {
+    const mode_t mode = owner_only ? 0600 : 0666;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* file = ::fdopen(fd, "wb");
+    if (!file)
+        ::close(fd);
+    return file;
+}
+
 bool append_whole(const std::string& path, std::string_view bytes, std::chrono::milliseconds lock_wait) {
     const int fd = open_regular(path, O_WRONLY | O_APPEND | O_CREAT);
     if (fd < 0)

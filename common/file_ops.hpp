@@ -16,6 +16,11 @@ constexpr std::chrono::milliseconds kLockWait{1000};
 // The regular file at path opened for reading, or nullptr.
 std::FILE* open_for_reading(const std::string& path);
 
+// A new file at path, created for writing only when no file of that name
+// exists; readable and writable by its owner alone when owner_only (before
+// its first byte), else as the umask allows. nullptr when it cannot be made.
+std::FILE* create_new(const std::string& path, bool owner_only);
+
 // Appends bytes to the regular file at path (created when missing), whole or
 // not at all: under a write lock on the whole file, waited for at most
 // lock_wait, and a write that falls short is cut back before the lock goes.

@@ -1,5 +1,7 @@
 #include "console/caller_line.hpp"
 
+#include <utility>
+
 #include "console/door_input.hpp"
 #include "console/chat.hpp"
 #include "console/hotkey_hook.hpp"
@@ -10,13 +12,31 @@
 
 bool local_mode = false;
 
-bool caller_line_open(int com_port, std::int32_t baud) {
+namespace {
+
+// The handed line installed, unless the port's own setting is given or the
+// handle is no line; false when the port's setting is to be opened instead.
+bool handed_line_install(int index, const HandedLine& handed) {
+    if (handed.comm_type < 0 || line::line_setting_given(index))
+        return false;
+    auto line = line::line_open_handed(handed.comm_type, handed.handle);
+    if (!line)
+        return false;
+    port_index = static_cast<std::int16_t>(index);
+    line::line_install(std::move(line));
+    return true;
+}
+
+}  // namespace
+
+bool caller_line_open(int com_port, std::int32_t baud, const HandedLine& handed) {
     line::line_signals_install();
     port_index = 0;
     local_mode = com_port == 0;
     if (local_mode)
         return true;
-    if (port_init(static_cast<std::int16_t>(com_port - 1)) != 0)
+    const int index = com_port - 1;
+    if (!handed_line_install(index, handed) && port_init(static_cast<std::int16_t>(index)) != 0)
         return false;
     port_set_baud(baud);
     return true;

@@ -10,9 +10,17 @@
 // received, and a missing carrier is no dropped line.
 extern bool local_mode;
 
-// Opens COM com_port at baud, or sets a local run for COM0. Returns false
-// when no line can be had.
-bool caller_line_open(int com_port, std::int32_t baud);
+// A line the drop file names itself (DOOR32.SYS): its comm type and the
+// descriptor the board handed over; comm_type -1 when there is none.
+struct HandedLine {
+    int comm_type = -1;
+    int handle = -1;
+};
+
+// Opens COM com_port at baud, or sets a local run for COM0. A handed line,
+// when it is usable, is that port's line unless the sysop has set the port's
+// BRAKMOR_COM<n>. Returns false when no line can be had.
+bool caller_line_open(int com_port, std::int32_t baud, const HandedLine& handed = {});
 // After a failed caller_line_open: the line to show the sysop about the
 // setting to make (ending in a line feed), or "".
 const std::string& caller_line_open_advice();

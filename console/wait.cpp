@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "console/caller_line.hpp"
 #include "console/status_bar.hpp"
 #include "common/clock.hpp"
 #include "line/line_driver.hpp"
@@ -90,8 +91,14 @@ void flush_both_screens() {
 
 // A hang-up or time-out signal ends a local run too, as a dropped line: no
 // carrier test notices it there, and its pipe would keep the wait awake.
+// A resize is drawn in this pass's flush; an interrupt (SIGINT) ends a
+// local run normally and any other as a dropped line.
 void door_wait() {
-    if (line::line_hung_up())
+    if (line::line_take_resize())
+        screen::screen_resized();
+    if (line::line_interrupted() && local_mode)
+        throw SysopInterrupt{};
+    if (line::line_hung_up() || line::line_interrupted())
         carrier_lost();
     flush_both_screens();
     const std::int64_t next_second = (monotonic_ms() / 1000 + 1) * 1000;

@@ -15,6 +15,10 @@ public:
     virtual void pause_ms(int ms) = 0;
 };
 
+// Thrown by the wait when the sysop interrupts a local run (SIGINT): the
+// visit then ends as if the caller had quit.
+struct SysopInterrupt {};
+
 // Flushes both screens and waits as above, through the installed waiter.
 void door_wait();
 // Flushes both screens and sleeps ms milliseconds with nothing polled.

@@ -9,11 +9,13 @@
 #include "console/door_output.hpp"
 #include "console/hotkeys.hpp"
 #include "console/status_bar.hpp"
+#include "console/wait.hpp"
 #include "console/windows.hpp"
 #include "door/files/caller_info.hpp"
 #include "door/files/config.hpp"
 #include "door/files/drop_file.hpp"
 #include "door/files/log.hpp"
+#include "door/files/minutes_handback.hpp"
 #include "door/menu.hpp"
 #include "door/visit_end.hpp"
 #include "common/file_ops.hpp"
@@ -33,11 +35,18 @@ constexpr const char* kNoDriver = "\n\n\bDoesn't seem to be a FOSSIL around...  
 constexpr const char* kNoAnsi = "\nYou must have ANSI to use this door!!\n";
 constexpr const char* kNoWindows = "\n\n\bAww... You can't use the cool windows!  Sorry...\n";
 
+// What the drop file hands over of its own line: DOOR32.SYS names one.
+HandedLine handed_line() {
+    if (drop_visit.kind != DropKind::door32)
+        return {};
+    return {drop_visit.comm_type, drop_visit.comm_handle};
+}
+
 // Opens the caller's line, or sets a local run for COM0. A line on standard
 // input and output keeps the sysop's console headless; otherwise the console
 // is drawn on the program's own terminal from here on.
 void line_open_for_visit() {
-    if (!caller_line_open(caller_info.com_port, caller_info.baud_rate))
+    if (!caller_line_open(caller_info.com_port, drop_visit.port_speed, handed_line()))
         program_end(1, kNoDriver + caller_line_open_advice());
     if (!caller_line_owns_standard_io())
         screen::terminal_open_default();
@@ -62,10 +71,11 @@ void open_windows() {
         program_end(1, kNoWindows);
 }
 
-// Clears the caller's screen and the main window.
+// Clears the caller's screen and the main window. The cursor is sent home
+// too: xterm-style terminals clear without moving it.
 void clear_both_screens() {
     win_activate(main_window);
-    door_sequence("\x1b[2J", {LocalEffect::clear_window});
+    door_sequence("\x1b[2J\x1b[H", {LocalEffect::clear_window});
 }
 
 void start_up(int argc, char** argv) {
@@ -75,6 +85,7 @@ void start_up(int argc, char** argv) {
     if (argc != 2)
         program_end(1, kUsage);
     drop_file_read(drop_file_path(argv[1]).c_str());
+    handback_prepare();
     line_open_for_visit();
     screen_clear();
     turn_away_without_ansi();
@@ -100,21 +111,37 @@ struct TerminalsRestored {
     }
 };
 
-}  // namespace
-
-int visit_main(int argc, char** argv) {
-    ProgramEnd end{0, {}};
-    {
-        TerminalsRestored restored;
+// The visit, ended by program_end; a sysop's interrupt in a local run
+// ends it as a quit from the menu would.
+ProgramEnd visit_run(int argc, char** argv) {
+    try {
         try {
             start_up(argc, argv);
             menu_run();
-            visit_end();
-        } catch (const ProgramEnd& caught) {
-            end = caught;
+        } catch (const SysopInterrupt&) {
         }
+        visit_end();
+    } catch (const ProgramEnd& caught) {
+        return caught;
     }
-    std::fputs(end.message.c_str(), stdout);
-    std::fflush(stdout);
+    return {0, {}};
+}
+
+}  // namespace
+
+// The closing message goes to the sysop's terminal when it has one, within
+// the way out's time there, and to standard output otherwise.
+int visit_main(int argc, char** argv) {
+    ProgramEnd end{0, {}};
+    bool shown = false;
+    {
+        TerminalsRestored restored;
+        end = visit_run(argc, argv);
+        shown = screen::screen_close(end.message);
+    }
+    if (!shown) {
+        std::fputs(end.message.c_str(), stdout);
+        std::fflush(stdout);
+    }
     return end.code;
 }

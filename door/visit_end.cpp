@@ -8,6 +8,7 @@
 #include "console/windows.hpp"
 #include "door/files/caller_info.hpp"
 #include "door/files/log.hpp"
+#include "door/files/minutes_handback.hpp"
 #include "common/program_end.hpp"
 
 namespace {
@@ -18,11 +19,17 @@ void print(const char* text) {
     door_print(text, nullptr, main_window);
 }
 
-void time_record_save() {
-    if (time_record_write(caller_info.name, caller_info.minutes_left))
-        return;
+void failure_show(const char* message) {
     door_color(Colour::red, Background::black, Bold::on, Blink::off);
-    print("\nUnable to save time change!\n");
+    print(message);
+}
+
+// Corvale.Tym and, when the sysop asks for it, the board's own file.
+void time_record_save() {
+    if (!time_record_write(caller_info.name, caller_info.minutes_left))
+        failure_show("\nUnable to save time change!\n");
+    if (!handback_write())
+        failure_show("\nUnable to hand the time change back to the BBS!\n");
 }
 
 // Caller rows 22 and 23, cleared on both screens.

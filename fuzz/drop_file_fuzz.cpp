@@ -1,5 +1,6 @@
-// The drop file reader on any file a board might leave: it ends the program
-// only when the file cannot be opened, and every field stays within its width.
+// The drop file readers on any file a board might leave, the same bytes as
+// each kind of drop file: they end the program only when the file cannot be
+// opened, and every field stays within its width.
 
 #include <cstring>
 
@@ -29,14 +30,16 @@ void check_fields() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string path = fuzz::write_file("DORINFO1.DEF", data, size);
-    // Leftovers of the last input must not hide a field left unfilled.
-    std::memset(&caller_info, 0x55, sizeof caller_info);
-    try {
-        drop_file_read(path.c_str());
-    } catch (const ProgramEnd&) {
-        fuzz::fail("a drop file that exists ended the program");
+    for (const char* name : {"DORINFO1.DEF", "DOOR32.SYS", "DOOR.SYS"}) {
+        const std::string path = fuzz::write_file(name, data, size);
+        // Leftovers of the last input must not hide a field left unfilled.
+        std::memset(&caller_info, 0x55, sizeof caller_info);
+        try {
+            drop_file_read(path.c_str());
+        } catch (const ProgramEnd&) {
+            fuzz::fail("a drop file that exists ended the program");
+        }
+        check_fields();
     }
-    check_fields();
     return 0;
 }

@@ -12,6 +12,7 @@
 #include <chrono>
 
 #include "line/port.hpp"
+#include "common/crash_restore.hpp"
 
 namespace line {
 namespace {
@@ -23,9 +24,13 @@ constexpr int kDrainStepMs = 5;
 constexpr int kCarrierRecheckMs = 1000;
 constexpr std::int64_t kStatusFreshUs = 1000;
 
+// The flags as they were are remembered for a crash, which skips every
+// other way of giving them back.
 void make_nonblocking(int fd, int flags) {
-    if (flags >= 0)
-        ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    if (flags < 0)
+        return;
+    crash_restore_flags(fd, flags);
+    ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
 }
 
 std::int64_t steady_ms() {
@@ -67,6 +72,8 @@ FdLine::~FdLine() {
 
 void FdLine::restore_and_close() {
     terminal_.restore();
+    crash_restore_forget(out_fd_);
+    crash_restore_forget(in_fd_);
     if (owned_) {
         ::close(in_fd_);
         if (out_fd_ != in_fd_)

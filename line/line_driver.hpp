@@ -44,6 +44,13 @@ public:
 // Opens COM (index + 1) as BRAKMOR_COM<n> says; nullptr when it cannot be had.
 using LineOpener = std::unique_ptr<LineDriver> (*)(int index);
 std::unique_ptr<LineDriver> line_open(int index);
+// True when the sysop has set BRAKMOR_COM<index + 1>.
+bool line_setting_given(int index);
+// The line a DOOR32.SYS drop file hands over: comm type 1 and an open
+// descriptor is that descriptor; comm type 2 and an open socket is the
+// socket, telnet stripped from what arrives and none sent. nullptr for any
+// other pair, when the COM port's own setting is the line.
+std::unique_ptr<LineDriver> line_open_handed(int comm_type, int handle);
 // What the sysop should set when the last line_open found no line for want
 // of a setting (one line, ending in a line feed); "" otherwise.
 const std::string& line_open_advice();
@@ -59,10 +66,17 @@ void line_shutdown();
 // the opener) back as at program start.
 void line_reset();
 
-// A hang-up by signal (SIGHUP, SIGTERM) is noticed through this: the
-// descriptor becomes readable, and line_hung_up() says 1.
+// Signals are noticed through one pipe: its descriptor becomes readable.
+// SIGHUP, SIGTERM, SIGQUIT, SIGUSR1, SIGUSR2 and SIGALRM are a hang-up;
+// SIGINT is an interrupt, which the console takes for a hang-up or, in a
+// local run, for a normal end. SIGWINCH says that the sysop's terminal
+// changed its size.
 void line_signals_install();
 int line_signal_fd();
 bool line_hung_up();
+// SIGINT came.
+bool line_interrupted();
+// Empties the pipe; true when SIGWINCH came since the last call.
+bool line_take_resize();
 
 }  // namespace line

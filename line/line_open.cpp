@@ -77,7 +77,29 @@ std::string setting_for(int index) {
     return {};
 }
 
+constexpr int kCommSerial = 1;
+constexpr int kCommSocket = 2;
+
 }  // namespace
+
+bool line_setting_given(int index) {
+    return std::getenv(variable_for(index).c_str()) != nullptr;
+}
+
+// A socket carries the caller's telnet (a board that hands over its own
+// connection) or a relay's plain bytes (a board that speaks telnet to the
+// caller itself): telnet is stripped, never sent.
+std::unique_ptr<LineDriver> line_open_handed(int comm_type, int handle) {
+    ::signal(SIGPIPE, SIG_IGN);
+    if (comm_type == kCommSerial && is_open_descriptor(handle))
+        return open_fd_line(std::to_string(handle));
+    if (comm_type != kCommSocket)
+        return nullptr;
+    auto line = open_handed_socket(handle);
+    if (!line || !add_layer(*line, make_telnet_filter(false)))
+        return nullptr;
+    return line;
+}
 
 // COM (index + 1) as BRAKMOR_COM<n> names it, telnet beneath UTF-8.
 std::unique_ptr<LineDriver> line_open(int index) {

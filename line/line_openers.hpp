@@ -19,7 +19,14 @@ std::unique_ptr<FdLine> open_fd_line(const std::string& number);
 // A connection to the board's socket server: "HOST:PORT" of tcp:HOST:PORT.
 std::unique_ptr<FdLine> open_tcp_line(const std::string& host_port);
 
-std::unique_ptr<LineFilter> make_telnet_filter();
+// Descriptor fd as an fd: line when it is an open socket; nullptr otherwise.
+std::unique_ptr<FdLine> open_handed_socket(int fd);
+// Whether fd is a descriptor this process has open.
+bool is_open_descriptor(int fd);
+
+// Telnet on the line; one that does not speak it strips what arrives and
+// sends nothing of its own, 0xFF undoubled.
+std::unique_ptr<LineFilter> make_telnet_filter(bool speaks = true);
 std::unique_ptr<LineFilter> make_utf8_filter();
 
 }  // namespace line

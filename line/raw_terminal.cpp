@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include "common/crash_restore.hpp"
+
 namespace line {
 
 void make_raw_8n1(termios& settings) {
@@ -17,14 +19,18 @@ RawTerminal::RawTerminal(int fd) {
         return;
     termios raw = saved_;
     make_raw_8n1(raw);
+    crash_restore_terminal(fd, saved_);
     if (::tcsetattr(fd, TCSANOW, &raw) == 0)
         fd_ = fd;
+    else
+        crash_restore_forget(fd);
 }
 
 void RawTerminal::restore() {
     if (fd_ < 0)
         return;
     ::tcsetattr(fd_, TCSANOW, &saved_);
+    crash_restore_forget(fd_);
     fd_ = -1;
 }
 

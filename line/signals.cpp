@@ -5,21 +5,48 @@
 #include <atomic>
 
 #include "line/line_driver.hpp"
+#include "common/crash_restore.hpp"
 
 namespace line {
 namespace {
 
 int signal_pipe[2] = {-1, -1};
 std::atomic<bool> hung_up{false};
+std::atomic<bool> interrupted{false};
+std::atomic<bool> resized{false};
 
-// A board signals a hang-up (SIGHUP) or a time-out (SIGTERM); both end the
-// visit as a dropped line. The pipe wakes the wait at once.
-extern "C" void on_hangup_signal(int) {
-    hung_up = true;
+// A board signals a hang-up (SIGHUP) or a time-out (SIGTERM); the other
+// signals that would kill the program end the visit the same way, so that
+// the terminals are given back and nothing is recorded.
+constexpr int kHangUpSignals[] = {SIGHUP, SIGTERM, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM};
+
+void wake_the_wait() {
     if (signal_pipe[1] >= 0) {
         const char byte = 1;
         [[maybe_unused]] auto n = ::write(signal_pipe[1], &byte, 1);
     }
+}
+
+extern "C" void on_hangup_signal(int) {
+    hung_up = true;
+    wake_the_wait();
+}
+
+extern "C" void on_interrupt_signal(int) {
+    interrupted = true;
+    wake_the_wait();
+}
+
+extern "C" void on_resize_signal(int) {
+    resized = true;
+    wake_the_wait();
+}
+
+void handle(int signal, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
 }
 
 }  // namespace
@@ -27,12 +54,12 @@ extern "C" void on_hangup_signal(int) {
 void line_signals_install() {
     if (signal_pipe[0] < 0 && ::pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
         signal_pipe[0] = signal_pipe[1] = -1;
-    struct sigaction action {};
-    action.sa_handler = on_hangup_signal;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGHUP, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
+    for (int signal : kHangUpSignals)
+        handle(signal, on_hangup_signal);
+    handle(SIGINT, on_interrupt_signal);
+    handle(SIGWINCH, on_resize_signal);
     ::signal(SIGPIPE, SIG_IGN);
+    crash_restore_install();
 }
 
 int line_signal_fd() {
@@ -41,6 +68,18 @@ int line_signal_fd() {
 
 bool line_hung_up() {
     return hung_up;
+}
+
+bool line_interrupted() {
+    return interrupted;
+}
+
+// The pipe is emptied here; a hang-up stays noticed through its flag.
+bool line_take_resize() {
+    char bytes[64];
+    while (signal_pipe[0] >= 0 && ::read(signal_pipe[0], bytes, sizeof bytes) > 0) {
+    }
+    return resized.exchange(false);
 }
 
 }  // namespace line

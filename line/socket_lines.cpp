@@ -4,6 +4,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -57,14 +58,25 @@ int connect_to(const std::string& host, const std::string& port) {
 
 }  // namespace
 
+bool is_open_descriptor(int fd) {
+    return fd >= 0 && ::fcntl(fd, F_GETFD) >= 0;
+}
+
 std::unique_ptr<FdLine> open_fd_line(const std::string& number) {
     int fd = -1;
     const char* end = number.data() + number.size();
     const auto [stop, error] = std::from_chars(number.data(), end, fd);
-    if (number.empty() || error != std::errc() || stop != end || fd < 0 || ::fcntl(fd, F_GETFD) < 0)
+    if (number.empty() || error != std::errc() || stop != end || !is_open_descriptor(fd))
         return nullptr;
     send_without_delay(fd);
     return std::make_unique<FdLine>(fd, fd, false);
+}
+
+std::unique_ptr<FdLine> open_handed_socket(int fd) {
+    struct stat info {};
+    if (!is_open_descriptor(fd) || ::fstat(fd, &info) != 0 || !S_ISSOCK(info.st_mode))
+        return nullptr;
+    return open_fd_line(std::to_string(fd));
 }
 
 // HOST may be a name, a dotted address or a bracketed IPv6 address.

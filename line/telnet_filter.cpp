@@ -22,10 +22,14 @@ constexpr std::string_view kSubnegotiationOverflow = "subnegotiation buffer size
 
 // The telnet protocol on the line: commands and subnegotiations never reach
 // the door, 0xFF is doubled on the way out, and a client's CR LF or CR NUL
-// arrives as the one CR of the Enter key.
+// arrives as the one CR of the Enter key. A filter that does not speak
+// telnet only listens: it offers and answers nothing and sends the door's
+// bytes as they are, for a socket whose far end may be a board's relay that
+// speaks telnet to the caller itself.
 class TelnetFilter final : public LineFilter {
 public:
-    TelnetFilter() : telnet_(telnet_init(kOptions, &TelnetFilter::on_event, 0, this)) {}
+    explicit TelnetFilter(bool speaks)
+        : speaks_(speaks), telnet_(telnet_init(kOptions, &TelnetFilter::on_event, 0, this)) {}
     ~TelnetFilter() override {
         if (telnet_)
             telnet_free(telnet_);
@@ -36,14 +40,19 @@ public:
     bool ready() const { return telnet_ != nullptr; }
 
     void encode(std::string_view bytes, std::string& below) override {
+        if (!speaks_) {
+            below.append(bytes);
+            return;
+        }
         to_peer_ = &below;
         if (telnet_)
             telnet_send(telnet_, bytes.data(), bytes.size());
     }
 
     void decode(std::string_view bytes, std::string& above, std::string& answer) override {
+        std::string unsaid;
         to_door_ = &above;
-        to_peer_ = &answer;
+        to_peer_ = speaks_ ? &answer : &unsaid;
         if (telnet_)
             telnet_recv(telnet_, bytes.data(), bytes.size());
         if (compressing_)
@@ -53,6 +62,8 @@ public:
     // Echo by the door and character at a time (the client's character
     // mode), eight bits both ways.
     void greet(std::string& below) override {
+        if (!speaks_)
+            return;
         to_peer_ = &below;
         telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_ECHO);
         telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_SGA);
@@ -107,6 +118,7 @@ private:
         }
     }
 
+    bool speaks_;
     telnet_t* telnet_;
     std::string* to_peer_ = nullptr;
     std::string* to_door_ = nullptr;
@@ -117,8 +129,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<LineFilter> make_telnet_filter() {
-    auto filter = std::make_unique<TelnetFilter>();
+std::unique_ptr<LineFilter> make_telnet_filter(bool speaks) {
+    auto filter = std::make_unique<TelnetFilter>(speaks);
     if (!filter->ready())
         return nullptr;
     return filter;

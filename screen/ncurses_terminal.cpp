@@ -1,5 +1,7 @@
-// The sysop's terminal through ncursesw: the cell model drawn in Unicode and
-// the PC's colours, keys read as raw bytes and decoded with the US table.
+// The sysop's terminal, described by ncursesw's terminfo: the cell model laid
+// out for the terminal's size and drawn in Unicode and the PC's colours
+// through a descriptor that never blocks; keys read as raw bytes and decoded
+// with the US table.
 
 // curses.h names its SCREEN struct `screen`, as our namespace is called; the
 // functions are C, so renaming the tag here changes nothing in the library.
@@ -9,6 +11,8 @@
 #undef screen
 #include <langinfo.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,7 +26,9 @@
 #include <optional>
 #include <string>
 
-#include "common/cp437.hpp"
+#include "common/crash_restore.hpp"
+#include "screen/frame_render.hpp"
+#include "screen/frame_writer.hpp"
 #include "screen/key_decoder.hpp"
 #include "screen/screen_model.hpp"
 
@@ -34,15 +40,24 @@ constexpr std::chrono::microseconds kKeyboardFresh{1000};
 // How long the rest of an escape sequence may take after its last byte.
 constexpr int kEscapeWaitMs = 20;
 
-// PC colour number (blue 1, green 2, cyan 3, red 4...) to the curses colour.
-constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
-                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+constexpr std::chrono::seconds kNoticeTime{5};
+// The way out may spend this long on a terminal that does not read: well
+// inside the second in which a hang-up or a board's signal must end the door.
+constexpr std::chrono::milliseconds kLeaveTime{500};
 
-enum class Palette { none, eight, sixteen };
+// The terminal's size as the kernel has it, else as terminfo says.
+TerminalSize measured_size() {
+    winsize size{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+        return {size.ws_row, size.ws_col};
+    if (lines > 0 && columns > 0)
+        return {lines, columns};
+    return {};
+}
 
 class NcursesTerminal final : public LocalTerminal {
 public:
-    explicit NcursesTerminal(SCREEN* screen) : screen_(screen) { set_up_modes(); }
+    NcursesTerminal();
     ~NcursesTerminal() override { restore(); }
 
     void draw(const Cell (&cells)[kRows][kCols], Cursor cursor) override;
@@ -50,110 +65,81 @@ public:
     KeyCode wait_key() override;
     int input_fd() const override { return input_closed_ ? -1 : STDIN_FILENO; }
     void restore() override;
-    void beep() override { ::beep(); }
+    bool show_closing(std::string_view text) override;
+    void resized() override { size_ = measured_size(); }
+    void beep() override {
+        if (writer_.finish_pending())
+            writer_.start("\a");
+    }
 
 private:
     void set_up_modes();
-    void set_up_colours();
-    void put_cell(int row, int col, Cell cell);
-    int rows_in_use() const;
+    bool notice_due(std::chrono::steady_clock::time_point now);
     bool read_input(int wait_ms);
     std::optional<KeyCode> take_key();
 
-    SCREEN* screen_;
-    Palette palette_ = Palette::none;
-    Cell shown_[kRows][kCols];
-    bool shown_valid_ = false;
+    FrameWriter writer_{STDOUT_FILENO};
+    FrameRenderer renderer_;
+    TerminalSize size_ = measured_size();
+    std::optional<Grid> shown_;  // what the terminal shows; none: redraw all
+    std::optional<std::chrono::steady_clock::time_point> notice_until_;
+    std::chrono::steady_clock::time_point leave_by_{};
+    termios saved_{};
+    bool modes_set_ = false;
+    bool restored_ = false;
     std::string input_;
     bool input_closed_ = false;
     std::chrono::steady_clock::time_point asked_at_{};
 };
 
-// The alternate screen would take the program's last screen away at the end:
-// ncurses has switched to it inside newterm, so switch back at once (after
-// ncurses has written its own output, since putp goes through stdio), empty
-// both strings so that endwin leaves the normal screen as it stands, and have
-// the next refresh clear the normal screen, which ncurses takes for blank.
-void stay_on_normal_screen() {
-    char* enter = tigetstr("smcup");
-    char* leave = tigetstr("rmcup");
-    const auto present = [](char* s) { return s != nullptr && s != reinterpret_cast<char*>(-1); };
-    if (present(enter) && present(leave)) {
-        refresh();
-        putp(leave);
-        std::fflush(stdout);
-        clearok(curscr, TRUE);
-    }
-    if (present(enter))
-        enter[0] = '\0';
-    if (present(leave))
-        leave[0] = '\0';
+NcursesTerminal::NcursesTerminal() {
+    set_up_modes();
 }
 
+// Raw keys, no echo, no signals from the keyboard, output as we write it.
 void NcursesTerminal::set_up_modes() {
-    stay_on_normal_screen();
-    raw();
-    noecho();
-    nonl();
-    curs_set(1);
-    set_up_colours();
-}
-
-void NcursesTerminal::set_up_colours() {
-    if (!has_colors() || start_color() == ERR || COLOR_PAIRS < 64)
+    if (::tcgetattr(STDIN_FILENO, &saved_) != 0)
         return;
-    // Pair 0 is black on black, so that 64 pairs are enough for eight colours.
-    assume_default_colors(COLOR_BLACK, COLOR_BLACK);
-    palette_ = (COLORS >= 16 && COLOR_PAIRS >= 128) ? Palette::sixteen : Palette::eight;
-    const int foregrounds = palette_ == Palette::sixteen ? 16 : 8;
-    for (int bg = 0; bg < 8; ++bg)
-        for (int fg = 0; fg < foregrounds; ++fg)
-            if (bg * foregrounds + fg != 0)
-                init_pair(static_cast<short>(bg * foregrounds + fg),
-                          static_cast<short>(kCursesColour[fg & 7] + (fg & 8)), kCursesColour[bg]);
+    termios raw = saved_;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+    raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | BRKINT | ISTRIP);
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    crash_restore_terminal(STDIN_FILENO, saved_);
+    modes_set_ = ::tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
+    if (!modes_set_)
+        crash_restore_forget(STDIN_FILENO);
 }
 
-void NcursesTerminal::put_cell(int row, int col, Cell cell) {
-    const int fg = cell.attr & 0x0F;
-    const int bg = (cell.attr >> 4) & 0x07;
-    attr_t style = (cell.attr & 0x80) ? A_BLINK : A_NORMAL;
-    short pair = 0;
-    if (palette_ == Palette::sixteen) {
-        pair = static_cast<short>(bg * 16 + fg);
-    } else {
-        pair = palette_ == Palette::eight ? static_cast<short>(bg * 8 + (fg & 7)) : 0;
-        if (fg & 8)
-            style |= A_BOLD;
-    }
-    const wchar_t glyph[2] = {static_cast<wchar_t>(cp437_to_unicode(cell.glyph)), L'\0'};
-    cchar_t shown;
-    setcchar(&shown, glyph, style, pair, nullptr);
-    mvadd_wch(row, col, &shown);
+// The notice of a small terminal stands for the first five seconds the
+// terminal is small, and only while it is.
+bool NcursesTerminal::notice_due(std::chrono::steady_clock::time_point now) {
+    if (!is_small(size_))
+        return false;
+    if (!notice_until_)
+        notice_until_ = now + kNoticeTime;
+    return now < *notice_until_;
 }
 
-// Only the cells that changed since the last draw go to the terminal.
+// A frame that is still going out holds the next one back, and that one is
+// dropped; a dropped frame leaves the terminal to be redrawn whole.
 void NcursesTerminal::draw(const Cell (&cells)[kRows][kCols], Cursor cursor) {
-    if (!screen_)
+    if (!writer_.open())
         return;
-    for (int row = 0; row < kRows; ++row)
-        for (int col = 0; col < kCols; ++col)
-            if (!shown_valid_ || !(cells[row][col] == shown_[row][col])) {
-                put_cell(row, col, cells[row][col]);
-                shown_[row][col] = cells[row][col];
-            }
-    shown_valid_ = true;
+    if (!writer_.finish_pending()) {
+        shown_.reset();
+        return;
+    }
+    Grid want = grid_for(cells, cursor, size_, notice_due(std::chrono::steady_clock::now()));
+    const std::string bytes = renderer_.frame(want, shown_ ? &*shown_ : nullptr);
     asked_at_ = {};
-    move(cursor.row, cursor.col);
-    refresh();
-}
-
-// The rows down to the last one that shows a glyph or a background colour.
-int NcursesTerminal::rows_in_use() const {
-    for (int row = kRows - 1; row >= 0; --row)
-        for (const Cell& cell : shown_[row])
-            if (cell.glyph != ' ' || (cell.attr & 0x70) != 0)
-                return row + 1 < kRows ? row + 1 : row;
-    return 0;
+    if (bytes.empty())
+        return;
+    if (writer_.start(bytes))
+        shown_ = std::move(want);
+    else
+        shown_.reset();
 }
 
 // Read what the terminal has sent, waiting up to wait_ms (-1: for ever) for
@@ -217,22 +203,31 @@ KeyCode NcursesTerminal::wait_key() {
     }
 }
 
-// endwin leaves the cursor on the bottom row, where the next line printed
-// would scroll the screen the program leaves behind; put it below what the
-// last drawing shows instead.
+// The last frame, the attributes back to normal and the cursor on a fresh
+// line below the last text, then the terminal's own settings: all within a
+// second of the start of the way out, whatever the terminal does.
 void NcursesTerminal::restore() {
-    if (!screen_)
+    if (restored_)
         return;
-    endwin();
-    if (cursor_address) {
-        putp(tiparm(cursor_address, rows_in_use(), 0));
-        std::fflush(stdout);
+    restored_ = true;
+    leave_by_ = std::chrono::steady_clock::now() + kLeaveTime;
+    writer_.write_until(shown_ ? renderer_.leave(*shown_) : renderer_.leave_unknown(), leave_by_);
+    if (modes_set_) {
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+        crash_restore_forget(STDIN_FILENO);
+        modes_set_ = false;
     }
-    delscreen(screen_);
-    screen_ = nullptr;
+    shown_.reset();
 }
 
-// ncursesw writes the glyphs in the locale's encoding. With no locale set
+bool NcursesTerminal::show_closing(std::string_view text) {
+    if (!writer_.open())
+        return false;
+    writer_.write_until(text, leave_by_);
+    return true;
+}
+
+// The glyphs are written in the locale's encoding. With no locale set
 // at all, take UTF-8, which every terminal of today speaks.
 void choose_locale() {
     std::setlocale(LC_CTYPE, "");
@@ -267,10 +262,10 @@ void terminal_open_default() {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) || !term || !*term)
         return;
     choose_locale();
-    SCREEN* screen = newterm(nullptr, stdout, stdin);
-    if (!screen)
+    int error = 0;
+    if (setupterm(nullptr, STDOUT_FILENO, &error) != OK)
         return;
-    terminal_install(std::make_unique<NcursesTerminal>(screen));
+    terminal_install(std::make_unique<NcursesTerminal>());
     restore_on_every_way_out();
 }
 

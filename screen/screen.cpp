@@ -61,6 +61,21 @@ void screen_shutdown() {
     installed_terminal.reset();
 }
 
+bool screen_close(std::string_view closing_text) {
+    if (!installed_terminal)
+        return false;
+    installed_terminal->draw(screen_cells, screen_cursor());
+    installed_terminal->restore();
+    const bool shown = installed_terminal->show_closing(closing_text);
+    installed_terminal.reset();
+    return shown;
+}
+
+void screen_resized() {
+    if (installed_terminal)
+        installed_terminal->resized();
+}
+
 void screen_reset() {
     screen_shutdown();
     windows_reset();

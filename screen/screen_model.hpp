@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "screen/screen.hpp"
 
@@ -35,6 +36,12 @@ public:
     virtual int input_fd() const = 0;
     // Give the terminal back as it was found, the last drawing left visible.
     virtual void restore() = 0;
+    // After restore: show text below the last drawing, in what is left of
+    // the time the way out allows; false when this terminal takes no text.
+    virtual bool show_closing(std::string_view) { return false; }
+    // The terminal may have changed its size: measure it again and redraw
+    // everything at the next draw.
+    virtual void resized() {}
     // Sound the terminal's bell (a BEL written in a window).
     virtual void beep() {}
 };
@@ -52,6 +59,11 @@ LocalTerminal* terminal();
 void screen_flush();
 // Restore the terminal; safe to call more than once and on every way out.
 void screen_shutdown();
+// Draw, restore the terminal and show the closing text on it; true when it
+// was shown, false when there is no terminal for it (the caller prints it).
+bool screen_close(std::string_view closing_text);
+// The sysop's terminal may have been resized (SIGWINCH).
+void screen_resized();
 // Back to the state before screen_init: blank model, no windows, handles
 // counting from 1 again, headless. For tests.
 void screen_reset();

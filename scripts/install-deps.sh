@@ -10,7 +10,7 @@ set -euo pipefail
 
 base=(build-essential cmake ninja-build pkg-config libncurses-dev libtelnet-dev zlib1g-dev)
 build=("${base[@]}" libgtest-dev libgmock-dev libvterm-dev)
-test=("${build[@]}" telnet socat groff-base man-db)
+test=("${build[@]}" telnet socat tmux groff-base man-db)
 bench=("${test[@]}" strace libbenchmark-dev)
 fuzz=("${base[@]}" clang libclang-rt-14-dev)
 

@@ -1,6 +1,7 @@
 #include "door/files/caller_info.hpp"
 
 #include "door/files/config.hpp"
+#include "door/files/drop_file.hpp"
 
 CallerInfo caller_info;
 
@@ -24,4 +25,5 @@ void door_files_reset() {
     caller_info = CallerInfo{};
     game_settings = GameSettings{};
     credit = 0;
+    drop_visit = DropVisit{};
 }

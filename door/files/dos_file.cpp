@@ -86,17 +86,17 @@ std::string temporary_name(const std::string& path, int attempt) {
            std::to_string(counter++) + "-" + std::to_string(attempt);
 }
 
-std::FILE* create_exclusive(const std::string& path, std::string& created) {
+std::FILE* create_exclusive(const std::string& path, std::string& created, bool owner_only) {
     for (int attempt = 0; attempt < 8; ++attempt) {
         created = temporary_name(path, attempt);
-        if (std::FILE* file = std::fopen(created.c_str(), "wbx")) return file;
+        if (std::FILE* file = file_ops::create_new(created, owner_only)) return file;
         std::error_code error;
         if (!fs::exists(created, error)) break;  // not a clash: the directory refuses
     }
     return nullptr;
 }
 
-bool write_whole(std::FILE* file, const std::string& bytes) {
+bool write_whole(std::FILE* file, std::string_view bytes) {
     bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     written = std::fflush(file) == 0 && written;
     return std::fclose(file) == 0 && written;
@@ -173,7 +173,7 @@ bool append_text(const std::string& path, std::string_view text) {
 
 bool replace_text(const std::string& path, std::string_view text) {
     std::string temporary;
-    std::FILE* file = create_exclusive(path, temporary);
+    std::FILE* file = create_exclusive(path, temporary, false);
     if (!file) return false;
     std::error_code error;
     bool replaced = write_whole(file, with_crlf(text));
@@ -181,6 +181,34 @@ bool replace_text(const std::string& path, std::string_view text) {
     replaced = replaced && !error;
     if (!replaced) fs::remove(temporary, error);
     return replaced;
+}
+
+bool replace_bytes_keeping_mode(const std::string& path, std::string_view bytes) {
+    std::error_code error;
+    const fs::perms mode = fs::status(path, error).permissions();
+    if (error) return false;
+    std::string temporary;
+    // Private from its creation: the file may hold what only the owner of
+    // the original should read.
+    std::FILE* file = create_exclusive(path, temporary, true);
+    if (!file) return false;
+    bool replaced = write_whole(file, bytes);
+    if (replaced) fs::permissions(temporary, mode, error);
+    if (replaced && !error) fs::rename(temporary, path, error);
+    replaced = replaced && !error;
+    if (!replaced) fs::remove(temporary, error);
+    return replaced;
+}
+
+bool read_bytes(const std::string& path, std::string& bytes) {
+    std::FILE* file = file_ops::open_for_reading(path);
+    if (!file) return false;
+    bytes.clear();
+    char chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) bytes.append(chunk, n);
+    const bool whole = !std::ferror(file);
+    std::fclose(file);
+    return whole;
 }
 
 }  // namespace dos

@@ -54,5 +54,11 @@ bool append_text(const std::string& path, std::string_view text);
 // Replaces the file with text (LF as CR LF): written beside it and renamed
 // into place, so it is never seen half-written; false when it cannot be.
 bool replace_text(const std::string& path, std::string_view text);
+// Replaces an existing file with bytes as they are, the same way: the file
+// beside it is readable by its owner alone until it is whole, then takes the
+// original's permissions and is renamed into place.
+bool replace_bytes_keeping_mode(const std::string& path, std::string_view bytes);
+// The whole file as bytes, or false when it cannot be read.
+bool read_bytes(const std::string& path, std::string& bytes);
 
 }  // namespace dos

@@ -9,6 +9,7 @@
 
 #include "common/program_end.hpp"
 #include "door/files/dos_file.hpp"
+#include "door/files/drop_readers.hpp"
 #include "door/files/drop_text.hpp"
 #include "screen/screen.hpp"
 
@@ -17,6 +18,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kDropFileName = "DORINFO1.DEF";
+constexpr const char* kDoor32Name = "DOOR32.SYS";
+constexpr const char* kDoorSysName = "DOOR.SYS";
 
 // The drop file's twelve lines, and how many characters (line feed included)
 // each read may take: a longer line leaves its rest to the next read, and
@@ -88,6 +91,7 @@ void fill_caller_info(DropLines& lines) {
     // The 16-bit count the board writes, widened; a larger number (65535 for
     // "unlimited") is held at the end of the range instead of wrapping.
     caller_info.minutes_left = dos::leading_number_16(lines[kMinutesLeft]);
+    drop_visit.port_speed = caller_info.baud_rate;
 }
 
 [[noreturn]] void cannot_read(const char* path) {
@@ -112,22 +116,74 @@ std::string single_node_drop_file(std::string_view dir) {
     return count == 1 ? dos::find_path(dir, found) : std::string();
 }
 
+void dorinfo_read(dos::TextReader& file) {
+    DropLines lines = {};
+    read_lines(file, lines);
+    fill_caller_info(lines);
+}
+
+DropKind kind_of(const char* path) {
+    const std::string name = fs::path(path).filename().string();
+    if (dos::name_matches(name, kDoor32Name)) return DropKind::door32;
+    if (dos::name_matches(name, kDoorSysName)) return DropKind::door_sys;
+    return DropKind::dorinfo;
+}
+
+bool exists(const std::string& path) {
+    std::error_code error;
+    return fs::exists(path, error);
+}
+
 }  // namespace
+
+DropVisit drop_visit;
 
 void drop_file_read(const char* path) {
     dos::TextReader file(path);
     if (!file.is_open()) cannot_read(path);
-    DropLines lines = {};
-    read_lines(file, lines);
-    fill_caller_info(lines);
+    drop_visit = DropVisit{kind_of(path), path};
+    if (drop_visit.kind == DropKind::door32)
+        door32_read(file);
+    else if (drop_visit.kind == DropKind::door_sys)
+        door_sys_read(file);
+    else
+        dorinfo_read(file);
 }
 
 // The path is never cut, however long the argument.
 std::string drop_file_path(const char* argument) {
     std::string_view dir = argument[0] == '*' ? std::string_view() : std::string_view(argument);
     std::string path = dos::find_path(dir, kDropFileName);
-    std::error_code error;
-    if (fs::exists(path, error)) return path;
+    if (exists(path)) return path;
     std::string node_file = single_node_drop_file(dir);
-    return node_file.empty() ? path : node_file;
+    if (!node_file.empty()) return node_file;
+    for (const char* name : {kDoor32Name, kDoorSysName}) {
+        std::string other = dos::find_path(dir, name);
+        if (exists(other)) return other;
+    }
+    return path;
+}
+
+std::string drop_whole_line_read(dos::TextReader& file) {
+    std::string line;
+    char piece[kLineSize];
+    for (std::size_t length; (length = file.read_line(piece, sizeof piece)) > 0;) {
+        line.append(piece, length);  // a NUL in the line is kept, for the cleaning to show
+        if (line.ends_with('\n')) {
+            line.pop_back();
+            break;
+        }
+    }
+    return line;
+}
+
+void drop_line_skip(dos::TextReader& file) {
+    for (int c = file.read_byte(); c >= 0 && c != '\n'; c = file.read_byte()) {
+    }
+}
+
+void drop_name_from(std::string line, char (&name)[sizeof CallerInfo::name]) {
+    drop_text_clean(line);
+    std::snprintf(name, sizeof name, "%s", line.c_str());
+    text_proper_case(name);
 }

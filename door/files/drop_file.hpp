@@ -1,13 +1,41 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "door/files/caller_info.hpp"
+#include "door/files/dos_file.hpp"
 
-// Reads the drop file at path into caller_info; ends the program with exit
-// code 1 and the two messages when it cannot be opened.
+// Which kind of drop file the board wrote for this visit, and what of it the
+// line and the end of the visit need.
+enum class DropKind { dorinfo, door32, door_sys };
+
+struct DropVisit {
+    DropKind kind = DropKind::dorinfo;
+    std::string path;              // the drop file read
+    std::int32_t comm_type = -1;   // DOOR32.SYS line 1: 0 local, 1 serial, 2 socket
+    std::int32_t comm_handle = -1; // DOOR32.SYS line 2: the descriptor handed over
+    std::int32_t port_speed = 0;   // what a serial port is set to
+};
+
+extern DropVisit drop_visit;
+
+// Reads the drop file at path into caller_info and drop_visit, by the kind
+// its name says; ends the program with exit code 1 and the two messages when
+// it cannot be opened.
 void drop_file_read(const char* path);
 // The drop file's path for the program's argument: the current directory for
-// "*...", else the argument's directory joined with "/". A directory without
-// DORINFO1.DEF but exactly one DORINFOx.DEF gives that one.
+// "*...", else the argument's directory joined with "/". DORINFO1.DEF comes
+// first, then the one DORINFOx.DEF, then DOOR32.SYS, then DOOR.SYS; with none
+// of them, the DORINFO1.DEF path.
 std::string drop_file_path(const char* argument);
+
+// A whole line however long, its line end removed; "" past the end.
+std::string drop_whole_line_read(dos::TextReader& file);
+// Passes over a line without keeping any of it.
+void drop_line_skip(dos::TextReader& file);
+// The caller's name from a line that holds it whole: its control bytes made
+// '?', cut to 35 characters, capitalised word by word, inner blanks kept.
+void drop_name_from(std::string line, char (&name)[sizeof CallerInfo::name]);

@@ -85,6 +85,9 @@ TEST_F(StatusBarTest, CarrierLostClosesEveryWindowAndEndsWithTwo) {
     EXPECT_EQ(row(23), "");
 }
 
+// Both clears of a chat send the cursor home with them.
+const std::string kClearHome = "\x1b[2J\x1b[H";
+
 // A chat driven by scripted keys; Alt-C at the end leaves it.
 class ChatTest : public ConsoleTest {
 protected:
@@ -102,11 +105,11 @@ protected:
         chat_mode();
         const std::string all = sent();
         const std::string begin = "\r\n\r\nChat mode initiated...\r\n\r\n" + kGreenBold;
-        const std::string end = kMagentaBold + "\r\n\r\nChat mode ended...\r\n\r\n\x1b[2J";
-        EXPECT_EQ(all.rfind("\x1b[2J" + kMagentaBold + begin, 0), 0u);
-        EXPECT_GE(all.size(), 4 + kMagentaBold.size() + begin.size() + end.size());
+        const std::string end = kMagentaBold + "\r\n\r\nChat mode ended...\r\n\r\n" + kClearHome;
+        EXPECT_EQ(all.rfind(kClearHome + kMagentaBold + begin, 0), 0u);
+        EXPECT_GE(all.size(), kClearHome.size() + kMagentaBold.size() + begin.size() + end.size());
         EXPECT_EQ(all.substr(all.size() - end.size()), end);
-        const std::size_t from = 4 + kMagentaBold.size() + begin.size();
+        const std::size_t from = kClearHome.size() + kMagentaBold.size() + begin.size();
         return all.substr(from, all.size() - from - end.size());
     }
     // A row of the local screen as the sysop saw it before the Alt-C.
@@ -254,7 +257,7 @@ TEST_F(ChatTest, AltCDuringOutputChatsThenTheTextGoesOn) {
     EXPECT_EQ(repaints, 1);
     const std::string all = sent();
     EXPECT_EQ(all.substr(all.size() - 3), "abc");
-    EXPECT_EQ(all.find("Chat mode initiated"), 4 + kMagentaBold.size() + 4);
+    EXPECT_EQ(all.find("Chat mode initiated"), kClearHome.size() + kMagentaBold.size() + 4);
     EXPECT_EQ(row(0), "abc");
 }
 

@@ -59,7 +59,7 @@ void CallerDecoder::take(unsigned char byte, std::string& out) {
 
 void CallerDecoder::end_sequence(unsigned char final_byte, std::string& out) {
     out += "\x1b[" + params_ + static_cast<char>(final_byte);
-    if (final_byte == 'J' && params_ == "2")
+    if (homes_on_clear_ && final_byte == 'J' && params_ == "2")
         out += "\x1b[H";
     state_ = State::text;
 }

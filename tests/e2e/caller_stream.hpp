@@ -2,7 +2,8 @@
 // What happens to the door's bytes on the way to the caller's eyes: telnet
 // commands are taken out (on a telnet line), code page 437 becomes Unicode
 // (unless the caller's terminal is UTF-8), and an erase of the whole screen
-// also homes the cursor, as the ANSI terminals of BBS callers do.
+// also homes the cursor, as the ANSI terminals of BBS callers do (an
+// xterm-style terminal, like libvterm itself, leaves it where it was).
 
 #include <functional>
 #include <string>
@@ -17,7 +18,8 @@ namespace e2e {
 // Turns the line's bytes into UTF-8 for the terminal emulator.
 class CallerDecoder {
 public:
-    explicit CallerDecoder(bool utf8_terminal) : utf8_terminal_(utf8_terminal) {}
+    explicit CallerDecoder(bool utf8_terminal, bool homes_on_clear = true)
+        : utf8_terminal_(utf8_terminal), homes_on_clear_(homes_on_clear) {}
     std::string decode(std::string_view bytes);
 
 private:
@@ -26,6 +28,7 @@ private:
 
     enum class State { text, escape, csi };
     bool utf8_terminal_;
+    bool homes_on_clear_;
     State state_ = State::text;
     std::string params_;
 };

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 
@@ -98,7 +99,8 @@ DoorRun::DoorRun(DoorSetup setup) : setup_(std::move(setup)) {
         if (sysop_pty_)
             write_all(sysop_pty_->master.get(), b);
     });
-    decoder_ = std::make_unique<CallerDecoder>(setup_.utf8_caller);
+    decoder_ = std::make_unique<CallerDecoder>(setup_.utf8_caller, setup_.caller_homes_on_clear);
+    caller_->feed(setup_.caller_screen_at_start);
 }
 
 DoorRun::~DoorRun() {
@@ -120,7 +122,7 @@ DoorRun::~DoorRun() {
 
 void DoorRun::write_node_files() {
     if (setup_.drop_file)
-        node_.write_dos_file("DORINFO1.DEF", *setup_.drop_file);
+        node_.write_dos_file(setup_.drop_file_name, *setup_.drop_file);
     if (setup_.config)
         node_.write_dos_file("Brakmor.Cfg", *setup_.config);
 }
@@ -145,13 +147,17 @@ testing::AssertionResult DoorRun::start() {
         telnet_ = std::make_unique<TelnetPeer>([this](std::string_view b) { write_all(caller_fd_.get(), b); },
                                                [this](std::string_view d) { caller_->feed(decoder_->decode(d)); });
     std::vector<std::string> env = environment();
-    env.push_back("BRAKMOR_COM1=" + setup_.com1.value_or(com1_));
+    if (setup_.set_com1)
+        env.push_back("BRAKMOR_COM1=" + setup_.com1.value_or(com1_));
+    env.insert(env.end(), setup_.extra_env.begin(), setup_.extra_env.end());
     const std::string& terminal =
         setup_.line == CallerLine::stdio ? caller_pty_->slave_path : sysop_pty_->slave_path;
     Launch door{setup_.program, setup_.args.value_or(std::vector<std::string>{node_.node().string()}),
                 env, node_.node().string(), terminal,
                 (node_.root() / "stderr.txt").string(), door_end_.get()};
     door_pid_ = launch(door);
+    if (setup_.keep_door_end && door_end_)
+        door_end_copy_ = UniqueFd(fcntl(door_end_.get(), F_DUPFD_CLOEXEC, 0));
     door_end_.reset();
     if (door_pid_ < 0)
         return testing::AssertionFailure() << "cannot fork";
@@ -231,7 +237,7 @@ void DoorRun::pump() {
 
 void DoorRun::pump_once(int timeout_ms) {
     pollfd fds[4] = {{wake_read_.get(), POLLIN, 0},
-                     {sysop_pty_->master.get(), POLLIN, 0},
+                     {sysop_reading_ ? sysop_pty_->master.get() : -1, POLLIN, 0},
                      {caller_fd_.get(), POLLIN, 0},
                      {listener_.get(), POLLIN, 0}};
     poll(fds, 4, timeout_ms);
@@ -275,6 +281,7 @@ int DoorRun::read_into(int fd, bool from_caller) {
 }
 
 void DoorRun::take_caller_bytes(std::string_view bytes) {
+    caller_bytes_.append(bytes);
     if (telnet_)
         telnet_->receive(bytes);
     else
@@ -313,7 +320,8 @@ void DoorRun::do_hang_up() {
 // The program has ended: take what it wrote last, then say so.
 void DoorRun::finish(int status) {
     for (int rounds = 0; rounds < 20; ++rounds) {
-        pollfd fds[2] = {{sysop_pty_->master.get(), POLLIN, 0}, {caller_fd_.get(), POLLIN, 0}};
+        pollfd fds[2] = {{sysop_reading_ ? sysop_pty_->master.get() : -1, POLLIN, 0},
+                         {caller_fd_.get(), POLLIN, 0}};
         if (poll(fds, 2, kDrainQuietMs) <= 0)
             break;
         if (fds[0].revents)
@@ -437,6 +445,26 @@ testing::AssertionResult DoorRun::exits_with(int code, Duration timeout) {
     return testing::AssertionFailure() << "expected exit code " << code << "\n" << report_locked();
 }
 
+void DoorRun::set_sysop_reading(bool reading) {
+    sysop_reading_ = reading;
+    write_all(wake_write_.get(), "r");
+}
+
+void DoorRun::sysop_resize(int rows, int cols) {
+    winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(cols), 0, 0};
+    if (sysop_pty_)
+        ioctl(sysop_pty_->master.get(), TIOCSWINSZ, &size);
+}
+
+bool DoorRun::sysop_output_full() const {
+    pollfd out{sysop_pty_ ? sysop_pty_->slave.get() : -1, POLLOUT, 0};
+    return sysop_pty_ && poll(&out, 1, 0) == 0;
+}
+
+int DoorRun::door_end_flags() const {
+    return door_end_copy_ ? fcntl(door_end_copy_.get(), F_GETFL) : -1;
+}
+
 std::optional<int> DoorRun::exit_code() const {
     std::lock_guard lock(mutex_);
     if (!exit_status_)
@@ -466,6 +494,11 @@ std::vector<int> DoorRun::telnet_door_options() const {
     return telnet_ ? telnet_->door_options() : std::vector<int>{};
 }
 
+std::string DoorRun::caller_bytes() const {
+    std::lock_guard lock(mutex_);
+    return caller_bytes_;
+}
+
 std::string DoorRun::report() const {
     std::lock_guard lock(mutex_);
     return report_locked();
@@ -473,7 +506,7 @@ std::string DoorRun::report() const {
 
 std::string DoorRun::report_locked() const {
     std::string out = "program: " + (exit_status_ ? describe_status(*exit_status_) : std::string("still running")) +
-                      "\nBRAKMOR_COM1=" + setup_.com1.value_or(com1_) + "\n";
+                      "\nBRAKMOR_COM1=" + (setup_.set_com1 ? setup_.com1.value_or(com1_) : "(unset)") + "\n";
     out += numbered_text(*caller_, "caller's screen");
     out += numbered_text(*sysop_, "sysop's screen");
     if (const std::string err = door_stderr(); !err.empty())

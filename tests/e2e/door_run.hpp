@@ -8,6 +8,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -52,8 +53,16 @@ struct DoorSetup {
     std::optional<std::vector<std::string>> drop_file = standard_drop_file();
     std::optional<std::vector<std::string>> config = standard_config();
     std::optional<std::string> com1;               // replaces what the line gives BRAKMOR_COM1
+    bool set_com1 = true;                          // false: no BRAKMOR_COM1 at all
+    std::string drop_file_name = "DORINFO1.DEF";
+    std::vector<std::string> extra_env;            // NAME=value added to the door's environment
+    bool caller_homes_on_clear = true;             // false: the caller's terminal is xterm-style
+    std::string caller_screen_at_start;            // fed to the caller's terminal before the door runs
     std::optional<std::vector<std::string>> args;  // nullopt: the node directory
     std::string program = BRAKMOR_PATH;
+    // On a socket line the harness keeps a copy of the door's end, whose
+    // file status flags it shares, to look at them after the door has ended.
+    bool keep_door_end = false;
 };
 
 class DoorRun {
@@ -96,6 +105,18 @@ public:
     // for them to agree and reports the cells that still differ.
     testing::AssertionResult main_window_matches(Duration timeout = Duration{2000});
 
+    // The sysop's terminal stops being read (a frozen window) or is read
+    // again; what the door wrote meanwhile waits in the terminal.
+    void set_sysop_reading(bool reading);
+    // Gives the sysop's terminal another size, as a window resized does; the
+    // screen the harness renders stays 80x25.
+    void sysop_resize(int rows, int cols);
+    // True while the sysop's terminal takes no more output: a write to it
+    // would block.
+    bool sysop_output_full() const;
+    // File status flags of the door's end of a socket line (keep_door_end).
+    int door_end_flags() const;
+
     // Hangs up the caller's line: the caller's end is closed.
     void hang_up();
     testing::AssertionResult exits_with(int code, Duration timeout = kWait);
@@ -108,6 +129,8 @@ public:
     termios caller_termios() const;  // the caller's pty (pty and stdio lines)
     const termios& caller_termios_at_start() const { return caller_termios_at_start_; }
     std::vector<int> telnet_door_options() const;
+    // Every byte the caller's end has received from the line, as it came.
+    std::string caller_bytes() const;
     std::string report() const;
 
 private:
@@ -132,8 +155,10 @@ private:
     std::optional<Pty> caller_pty_;  // the caller's line, or the telnet client's terminal
     UniqueFd caller_fd_;             // where the caller's bytes come and go
     UniqueFd door_end_;              // the socket the door inherits
+    UniqueFd door_end_copy_;         // kept with keep_door_end
     UniqueFd listener_;
     std::string com1_;
+    std::string caller_bytes_;
     std::unique_ptr<TelnetPeer> telnet_;
     std::unique_ptr<CallerDecoder> decoder_;
     termios termios_at_start_{};
@@ -151,6 +176,7 @@ private:
     std::unique_ptr<TerminalScreen> sysop_;
     std::optional<int> exit_status_;
     bool stop_ = false;
+    std::atomic<bool> sysop_reading_{true};
     bool hang_up_requested_ = false;
     bool hung_up_ = false;
 };

@@ -29,6 +29,7 @@ struct CellCase {
     int col;
     char32_t ch;
     int attr;
+    bool homes_on_clear = true;  // false: an xterm-style terminal
 };
 
 // What a BBS caller's terminal shows for the door's bytes.
@@ -43,6 +44,7 @@ const CellCase kCellCases[] = {
     {"cp437_shade", "\xb0\xb1\xb2\xdb", 2, U'\u2593', 0x07},
     {"cp437_double_rule", "\xcd", 0, U'\u2550', 0x07},
     {"erase_screen_homes_the_cursor", "abc\x1b[2JZ", 0, U'Z', 0x07},
+    {"xterm_erase_screen_leaves_the_cursor", "abc\x1b[2JZ", 3, U'Z', 0x07, false},
     {"cursor_forward", "\x1b[4CW", 4, U'W', 0x07},
 };
 
@@ -55,7 +57,7 @@ class CallerCellTest : public testing::TestWithParam<CellCase> {};
 TEST_P(CallerCellTest, ShowsGlyphAndColour) {
     const CellCase& c = GetParam();
     TerminalScreen screen(kRows, kCols, [](std::string_view) {});
-    CallerDecoder decoder(false);
+    CallerDecoder decoder(false, c.homes_on_clear);
     screen.feed(decoder.decode(c.bytes));
     const SeenCell cell = screen.cell(0, c.col);
     EXPECT_EQ(cell.ch, c.ch);

@@ -26,13 +26,6 @@ testing::AssertionResult at_first_prompt(DoorRun& run) {
     });
 }
 
-// The minutes the status bar shows now.
-int time_left(const DoorRun& run) {
-    const std::string bar = run.sysop_row(24);
-    const auto at = bar.find("TimeLeft = ");
-    return at == std::string::npos ? -9999 : std::stoi(bar.substr(at + 11));
-}
-
 std::string hunt_line(const Hit& hit) {
     return "User went 1 for 1 and won " + std::to_string(hit.award) + " minutes.";
 }

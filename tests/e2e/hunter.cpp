@@ -258,4 +258,10 @@ testing::AssertionResult summary_shows(DoorRun& run, int hits, int shots, int wo
     });
 }
 
+int time_left(const DoorRun& run) {
+    const std::string bar = run.sysop_row(24);
+    const auto at = bar.find("TimeLeft = ");
+    return at == std::string::npos ? -9999 : std::stoi(bar.substr(at + 11));
+}
+
 }  // namespace e2e

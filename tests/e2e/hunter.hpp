@@ -44,4 +44,7 @@ testing::AssertionResult leave_summary(DoorRun& run);
 // Waits for the summary of a hunt and checks its six numbers.
 testing::AssertionResult summary_shows(DoorRun& run, int hits, int shots, int won, Duration timeout);
 
+// The minutes the sysop's status bar shows, -9999 when it shows none.
+int time_left(const DoorRun& run);
+
 }  // namespace e2e

@@ -207,6 +207,38 @@ TEST(Visit, ChatBothWaysThenTheWelcomeScreenAgain) {
     EXPECT_TRUE(run.exits_with(0));
 }
 
+// A caller on an xterm-style terminal, whose clear leaves the cursor where
+// it was: the cursor stands elsewhere before the door starts and before a
+// chat ends, and the welcome screen still lands in place both times.
+TEST(Visit, XtermStyleCallerSeesTheWelcomeScreenInPlace) {
+    DoorSetup setup;
+    setup.caller_homes_on_clear = false;
+    setup.caller_screen_at_start = "\x1b[14;40H";
+    DoorRun run(setup);
+    ASSERT_TRUE(at_first_prompt(run));
+    expect_welcome(run);
+    run.sysop_press(SysopKey::alt_c);
+    ASSERT_TRUE(run.wait_caller_text("Chat mode initiated..."));
+    run.caller_type("one\rtwo\rthree\rfour\rfive\rsix\rseven\reight\rnine\rten\r");
+    ASSERT_TRUE(run.wait_caller_text("ten"));
+    run.sysop_press(SysopKey::alt_c);
+    ASSERT_TRUE(run.wait_until("the welcome screen again", [](const TerminalScreen& caller, const TerminalScreen&) {
+        return caller.shows("Your minutes remaining:") && !caller.shows("Chat mode");
+    }));
+    // The chat's repaint draws the screen with the minutes of now; the
+    // prompt is not drawn again.
+    run.with_screens([&](const TerminalScreen& caller, const TerminalScreen&) {
+        for (const Placed& p : kWelcome) {
+            if (p.row < 12) {
+                EXPECT_TRUE(text_at(caller, p.row, p.col, p.text == "45" ? "44" : p.text, p.attr));
+            }
+        }
+        return 0;
+    });
+    run.caller_type("q");
+    EXPECT_TRUE(run.exits_with(0));
+}
+
 TEST(Visit, CallerWhoHangsUpAtTheMenu) {
     DoorRun run;
     ASSERT_TRUE(at_first_prompt(run));

@@ -306,4 +306,125 @@ TEST_F(DropFileTest, LongPathIsNotCut) {
     expect_standard_caller();
 }
 
+// The other kinds of drop file, each written whole, and the record it gives.
+const Lines kDoor32 = {"2", "7", "115200", "Corvale BBS 2.0", "12", "mary ann o'neil", "Mazza",
+                       "60", "33", "1", "4"};
+
+// A 52-line DOOR.SYS as a board writes it; line 14 is the password.
+Lines door_sys_lines() {
+    Lines lines(52, "0");
+    lines[0] = "COM2:";
+    lines[1] = "38400";
+    lines[4] = "19200";
+    lines[9] = "MARY  ANN SMITH";
+    lines[10] = "SAN JOSE, CA";
+    lines[13] = "SECRET PASSWORD";
+    lines[14] = "40";
+    lines[17] = "1500";
+    lines[18] = "25";
+    lines[19] = "GR";
+    lines[41] = "120";
+    return lines;
+}
+
+struct KindCase {
+    const char* name;
+    const char* file;
+    Lines lines;
+    ExpectedCaller caller;
+    DropKind kind;
+    std::int32_t port_speed;
+    std::int32_t comm_type;
+    std::int32_t comm_handle;
+};
+
+class OtherDropFile : public DropFileTest, public ::testing::WithParamInterface<KindCase> {};
+
+TEST_P(OtherDropFile, GivesTheCallerRecord) {
+    std::filesystem::create_directory("node");
+    write_file(std::string("node/") + GetParam().file, joined(GetParam().lines));
+    const std::string path = drop_file_path("node");
+    EXPECT_EQ(path, std::string("node/") + GetParam().file);
+    drop_file_read(path.c_str());
+    expect_caller(GetParam().caller);
+    EXPECT_EQ(drop_visit.kind, GetParam().kind);
+    EXPECT_EQ(drop_visit.path, path);
+    EXPECT_EQ(drop_visit.port_speed, GetParam().port_speed);
+    EXPECT_EQ(drop_visit.comm_type, GetParam().comm_type);
+    EXPECT_EQ(drop_visit.comm_handle, GetParam().comm_handle);
+}
+
+Lines changed(Lines lines, std::size_t line, const std::string& text) {
+    lines[line - 1] = text;
+    return lines;
+}
+
+Lines first_lines(const Lines& lines, std::size_t count) {
+    return Lines(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
+const std::string k40B(40, 'b');
+const std::string kCut40B = "B" + std::string(34, 'b');
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, OtherDropFile,
+    ::testing::Values(
+        KindCase{"Door32Socket", "DOOR32.SYS", kDoor32, {1, 115200, "Mary Ann O'neil", "", 0, 60, 33},
+                 DropKind::door32, 115200, 2, 7},
+        KindCase{"Door32LocalLowerCase", "door32.sys", changed(kDoor32, 1, "0"),
+                 {0, 115200, "Mary Ann O'neil", "", 0, 60, 33}, DropKind::door32, 115200, 0, 7},
+        KindCase{"Door32Serial", "Door32.Sys", changed(kDoor32, 1, "1"),
+                 {1, 115200, "Mary Ann O'neil", "", 0, 60, 33}, DropKind::door32, 115200, 1, 7},
+        KindCase{"Door32AsciiIsNoAnsi", "DOOR32.SYS", changed(kDoor32, 10, "0"),
+                 {1, 115200, "Mary Ann O'neil", "", 1, 60, 33}, DropKind::door32, 115200, 2, 7},
+        KindCase{"Door32LongNameCutAt35", "DOOR32.SYS", changed(kDoor32, 6, k40B),
+                 {1, 115200, kCut40B.c_str(), "", 0, 60, 33}, DropKind::door32, 115200, 2, 7},
+        KindCase{"Door32MinutesHeldTo16Bits", "DOOR32.SYS", changed(kDoor32, 9, "65535"),
+                 {1, 115200, "Mary Ann O'neil", "", 0, 60, 32767}, DropKind::door32, 115200, 2, 7},
+        KindCase{"Door32NameWithoutControlBytes", "DOOR32.SYS", changed(kDoor32, 6, "EVE\x1b]2;X\x07 \xc2\x9b"),
+                 {1, 115200, "Eve?]2;x? ?", "", 0, 60, 33}, DropKind::door32, 115200, 2, 7},
+        KindCase{"Door32NulInANameEndsNoLine", "DOOR32.SYS", changed(kDoor32, 6, std::string("AL\0BERT", 7)),
+                 {1, 115200, "Al?bert", "", 0, 60, 33}, DropKind::door32, 115200, 2, 7},
+        KindCase{"DoorSysLocationWithoutControlBytes", "DOOR.SYS", changed(door_sys_lines(), 11, "SAN\bJOSE\x7f"),
+                 {2, 38400, "Mary  Ann Smith", "San?jose?", 0, 40, 25}, DropKind::door_sys, 19200, -1, -1},
+        KindCase{"Door32OfSevenLinesOnly", "DOOR32.SYS", first_lines(kDoor32, 7),
+                 {1, 115200, "Mary Ann O'neil", "", 0, 0, 0}, DropKind::door32, 115200, 2, 7},
+        KindCase{"DoorSys", "DOOR.SYS", door_sys_lines(),
+                 {2, 38400, "Mary  Ann Smith", "San Jose, Ca", 0, 40, 25}, DropKind::door_sys, 19200, -1, -1},
+        KindCase{"DoorSysOf31Lines", "door.sys", first_lines(door_sys_lines(), 31),
+                 {2, 38400, "Mary  Ann Smith", "San Jose, Ca", 0, 40, 25}, DropKind::door_sys, 19200, -1, -1},
+        KindCase{"DoorSysCom0IsLocal", "DOOR.SYS", changed(door_sys_lines(), 1, "COM0:"),
+                 {0, 38400, "Mary  Ann Smith", "San Jose, Ca", 0, 40, 25}, DropKind::door_sys, 19200, -1, -1},
+        KindCase{"DoorSysUnlockedPortTakesTheCallersSpeed", "DOOR.SYS", changed(door_sys_lines(), 5, "N"),
+                 {2, 38400, "Mary  Ann Smith", "San Jose, Ca", 0, 40, 25}, DropKind::door_sys, 38400, -1, -1},
+        KindCase{"DoorSysNgIsNoAnsi", "DOOR.SYS", changed(door_sys_lines(), 20, "NG"),
+                 {2, 38400, "Mary  Ann Smith", "San Jose, Ca", 1, 40, 25}, DropKind::door_sys, 19200, -1, -1},
+        KindCase{"DoorSysSevenBitIsAnsi", "DOOR.SYS", changed(door_sys_lines(), 20, "7E"),
+                 {2, 38400, "Mary  Ann Smith", "San Jose, Ca", 0, 40, 25}, DropKind::door_sys, 19200, -1, -1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Which file a directory of several kinds gives: DORINFO first, as ever.
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DropFilePath,
+    ::testing::Values(
+        PathCase{"DorinfoBeforeDoor32", {"DOOR32.SYS", "DORINFO1.DEF"}, "node/DORINFO1.DEF"},
+        PathCase{"NodeFileBeforeDoor32", {"DOOR32.SYS", "DORINFOA.DEF", "DOOR.SYS"}, "node/DORINFOA.DEF"},
+        PathCase{"Door32BeforeDoorSys", {"DOOR.SYS", "door32.sys"}, "node/door32.sys"},
+        PathCase{"DoorSysAlone", {"Door.Sys"}, "node/Door.Sys"},
+        PathCase{"TwoNodeFilesThenDoorSys", {"DORINFO2.DEF", "DORINFO3.DEF", "DOOR.SYS"}, "node/DOOR.SYS"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The password of line 14 never reaches a field, however the lines around
+// it are changed.
+TEST_F(DropFileTest, DoorSysPasswordIsInNoField) {
+    Lines lines = door_sys_lines();
+    lines[13] = "HUNTER2";
+    write_file("DOOR.SYS", joined(lines, "\n"));
+    drop_file_read("DOOR.SYS");
+    const std::string record = std::string(caller_info.name) + caller_info.location;
+    EXPECT_EQ(record.find("HUNTER2"), std::string::npos);
+    EXPECT_EQ(record.find("Hunter2"), std::string::npos);
+    EXPECT_EQ(caller_info.security_level, 40);
+}
+
 }  // namespace

@@ -27,6 +27,7 @@ using Duration = std::chrono::milliseconds;
 constexpr Duration kWait{10000};
 inline const std::filesystem::path kRecipes = std::filesystem::path(SOURCE_DIR) / "share/recipes";
 inline const std::filesystem::path kSamples = std::filesystem::path(SOURCE_DIR) / "share/sample";
+inline const std::filesystem::path kReadme = std::filesystem::path(SOURCE_DIR) / "README.md";
 inline const std::string kProgram = BRAKMOR_PATH;
 
 // The drop file of a board's node: John Smith on COM1 at 57600, 45 minutes.

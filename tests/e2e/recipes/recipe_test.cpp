@@ -3,13 +3,17 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <sstream>
 #include <thread>
 
 #include "tests/e2e/recipes/recipe_run.hpp"
@@ -20,7 +24,6 @@ namespace fs = std::filesystem;
 
 const std::string kLocale = "LANG=C.UTF-8";
 const std::string kTerm = "TERM=xterm";
-const std::string kJohnsRecord = "John Smith" + std::string(30, ' ') + " TIME = 44\r\n";
 
 // The game screen reached the caller as the door sends it, over the line,
 // not as a console drawn on a terminal the caller happens to share.
@@ -41,12 +44,17 @@ void quit_at_first_prompt(RecipeRun& run) {
 
 // John Smith's visit left its trace where brakmor-node.sh puts it: the time
 // record in the node's directory, the log in the door's own directory.
-void expect_johns_visit_recorded(const RecipeRun& run, bool ended_normally) {
+void expect_johns_visit_recorded(const RecipeRun& run, bool ended_normally, int minutes = 45) {
     const std::string log = read_text(run.home() / "Brakmor.Log");
-    EXPECT_NE(log.find("John Smith logged into Brakmor with 45 minutes\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("John Smith logged into Brakmor with " + std::to_string(minutes) + " minutes\r\n"),
+              std::string::npos)
+        << log;
     if (ended_normally) {
-        EXPECT_EQ(read_text(run.node() / "Corvale.Tym"), kJohnsRecord);
-        EXPECT_NE(log.find("Leaving brakmor with 44 minutes.\r\n"), std::string::npos) << log;
+        EXPECT_EQ(read_text(run.node() / "Corvale.Tym"),
+                  "John Smith" + std::string(30, ' ') + " TIME = " + std::to_string(minutes - 1) + "\r\n");
+        EXPECT_NE(log.find("Leaving brakmor with " + std::to_string(minutes - 1) + " minutes.\r\n"),
+                  std::string::npos)
+            << log;
     } else {
         EXPECT_FALSE(fs::exists(run.node() / "Corvale.Tym"));
         EXPECT_EQ(log.find("Leaving brakmor"), std::string::npos) << log;
@@ -95,6 +103,48 @@ TEST(SerialRecipe, TheDeviceInBrakmorCom1IsTheCallersLine) {
     expect_johns_visit_recorded(run, true);
 }
 
+// The door's child under brakmor-node.sh, found through /proc.
+std::optional<pid_t> child_of(pid_t parent) {
+    for (int tries = 0; tries < 250; ++tries) {
+        std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
+        pid_t pid = 0;
+        if (children >> pid && pid > 0)
+            return pid;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return std::nullopt;
+}
+
+bool same_settings(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag && a.c_cflag == b.c_cflag;
+}
+
+// SIGKILL leaves the door no way to give its terminal back: the script that
+// ran it does, and ends with the code the shell gives a killed child.
+TEST(SerialRecipe, AKilledDoorLeavesTheTerminalAsItWas) {
+    RecipeRun run;
+    auto port = e2e::pty_open(25, 80);
+    auto console = e2e::pty_open(25, 80);
+    ASSERT_TRUE(port && console);
+    termios before{};
+    ASSERT_EQ(tcgetattr(console->slave.get(), &before), 0);
+    run.dirs().write_dos_file("DORINFO1.DEF", node_drop_file());
+    run.caller_on(port->master.get(), false);
+    ASSERT_TRUE(run.start(recipe("brakmor-node.sh"), {run.node().string()}, node_environment(run, port->slave_path),
+                          run.dirs().root().string(), &*console));
+    ASSERT_TRUE(run.wait_caller_text("Press Q to Quit"));
+    termios during{};
+    ASSERT_EQ(tcgetattr(console->slave.get(), &during), 0);
+    ASSERT_FALSE(same_settings(during, before)) << "the door did not make its terminal raw";
+    const auto door = child_of(run.pid());
+    ASSERT_TRUE(door);
+    ASSERT_EQ(kill(*door, SIGKILL), 0);
+    ASSERT_TRUE(run.exits_with(128 + SIGKILL));
+    termios after{};
+    ASSERT_EQ(tcgetattr(console->slave.get(), &after), 0);
+    EXPECT_TRUE(same_settings(after, before));
+}
+
 // ENiGMA½'s native door: the menu entry's cmd, args and env, run on a pty in
 // cooked mode that is also the caller's line, with its node-named drop file.
 class EnigmaRecipe : public testing::Test {
@@ -104,19 +154,29 @@ protected:
         ASSERT_TRUE(line_);
         ASSERT_EQ(::tcgetattr(line_->slave.get(), &cooked_), 0);
         ASSERT_TRUE(cooked_.c_lflag & ICANON);
-        run_.dirs().write_dos_file("DORINFO2.DEF", node_drop_file());
+        // As ENiGMA½ writes it for a stdio door: no socket, 115200, 546 minutes.
+        run_.dirs().write_dos_file("DOOR32.SYS", {"2", "-1", "115200", "ENiGMA 1/2 v0.0.14", "1", "John Smith",
+                                                  "johns", "30", "546", "1", "2"});
         read_menu_entry();
         run_.caller_on(line_->master.get(), false);
         ASSERT_TRUE(run_.start(cmd_, {run_.node().string()}, env_, run_.dirs().root().string(), &*line_));
     }
 
-    // The entry as written, its paths moved into this tree.
+    // The entry as written, its paths moved into this tree; the README shows
+    // the same entry, and the submit entry that reaches it by its name.
     void read_menu_entry() {
-        std::ifstream entry(kRecipes / "enigma-door.hjson");
+        const std::string file = read_text(kRecipes / "enigma-door.hjson");
+        const std::string body = file.substr(file.find("\nbrakmor: {") + 1);
+        EXPECT_NE(read_text(kReadme).find(body), std::string::npos) << "the README's entry differs from the file";
+        EXPECT_NE(file.find("action: @menu:brakmor\n"), std::string::npos);
+        EXPECT_NE(read_text(kReadme).find("        action: @menu:brakmor\n"), std::string::npos);
+        std::istringstream entry(body);
         bool in_env = false;
         for (std::string line; std::getline(entry, line);) {
             line.erase(0, line.find_first_not_of(' '));
-            if (line.starts_with("cmd: "))
+            if (line.starts_with("dropFileType: "))
+                EXPECT_EQ(line, "dropFileType: DOOR32");
+            else if (line.starts_with("cmd: "))
                 cmd_ = recipe(fs::path(line.substr(5)).filename().string());
             else if (line.starts_with("args: "))
                 EXPECT_EQ(line, R"(args: [ "{dropFileDir}" ])");
@@ -158,8 +218,9 @@ protected:
 
 TEST_F(EnigmaRecipe, AVisitEndsNormallyAndGivesTheTerminalBackCooked) {
     quit_at_first_prompt(run_);
-    expect_johns_visit_recorded(run_, true);
+    expect_johns_visit_recorded(run_, true, 546);
     expect_line_cooked_again();
+    EXPECT_FALSE(fs::exists(run_.node() / "MODUSER.DAT")) << "nothing handed back unasked";
 }
 
 // The board signals a hang-up by one SIGHUP while the pty stays open. The
@@ -172,7 +233,7 @@ TEST_F(EnigmaRecipe, OneSighupIsADroppedLine) {
     ASSERT_TRUE(run_.exits_with(2));
     run_.pump(100);
     EXPECT_TRUE(run_.caller_bytes().ends_with("\r\n\r\n\bUser dropped carrier!\r\n")) << run_.report();
-    expect_johns_visit_recorded(run_, false);
+    expect_johns_visit_recorded(run_, false, 546);
     expect_line_cooked_again();
 }
 
@@ -189,7 +250,9 @@ void PrintTo(const SocketCase& socket_case, std::ostream* out) {
 
 class SocketRecipe : public testing::TestWithParam<SocketCase> {};
 
-TEST_P(SocketRecipe, TheInheritedSocketIsATelnetLine) {
+// The socket is the board's relay, which speaks telnet to the caller itself:
+// the door sends none on it.
+TEST_P(SocketRecipe, TheInheritedSocketIsTheLine) {
     RecipeRun run;
     run.dirs().write_dos_file("DORINFO1.DEF", node_drop_file());
     std::vector<std::string> args{run.node().string()};
@@ -204,18 +267,200 @@ TEST_P(SocketRecipe, TheInheritedSocketIsATelnetLine) {
     e2e::UniqueFd caller = connect_local(board.port, kWait);
     e2e::UniqueFd door_end = accept_within(board.fd.get(), kWait);
     ASSERT_TRUE(caller && door_end);
-    run.caller_owns(std::move(caller), true);
+    run.caller_owns(std::move(caller), false);
     ASSERT_TRUE(run.start(recipe("socket-door.sh"), args, node_environment(run, ""), run.dirs().root().string(),
                           nullptr, door_end.get()));
     door_end.reset();
     quit_at_first_prompt(run);
     expect_johns_visit_recorded(run, true);
+    EXPECT_EQ(run.caller_bytes().find('\xff'), std::string::npos) << "no telnet on a relay";
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, SocketRecipe,
                          testing::Values(SocketCase{"NumberOnTheCommandLine", false},
                                          SocketCase{"NumberInDoor32Sys", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A command line of a recipe as the README writes it: the first line that
+// starts with `start` (the text inside backticks when the line is a table's).
+std::string readme_command(const std::string& start) {
+    std::istringstream readme(read_text(kReadme));
+    for (std::string line; std::getline(readme, line);) {
+        if (const auto tick = line.find('`'); line.starts_with("| ") && tick != std::string::npos)
+            line = line.substr(tick + 1, line.find('`', tick + 1) - tick - 1);
+        if (line.starts_with(start))
+            return line;
+    }
+    ADD_FAILURE() << "the README has no command starting with " << start;
+    return {};
+}
+
+// The command as a board runs it: its codes replaced by the node directory,
+// the installed paths by this tree's, split at its blanks.
+std::vector<std::string> as_board_runs(std::string command, const RecipeRun& run) {
+    const std::pair<std::string, std::string> replaced[] = {
+        {"%N", run.node().string()}, {"%P", run.node().string()},
+        {"/usr/local/share/brakmor/recipes", kRecipes.string()}, {"/var/games/brakmor", run.home().string()}};
+    for (const auto& [from, to] : replaced)
+        for (auto at = command.find(from); at != std::string::npos; at = command.find(from, at + to.size()))
+            command.replace(at, from.size(), to);
+    std::vector<std::string> words;
+    std::istringstream split(command);
+    for (std::string word; split >> word;)
+        words.push_back(word);
+    return words;
+}
+
+// A board's own environment: no Brakmor settings in it.
+std::vector<std::string> board_environment(const RecipeRun& run) {
+    return {run.path_variable(), kTerm, kLocale};
+}
+
+testing::AssertionResult start_as_board(RecipeRun& run, const std::string& command, const e2e::Pty* terminal,
+                                        int inherited) {
+    const std::vector<std::string> words = as_board_runs(command, run);
+    if (words.empty())
+        return testing::AssertionFailure() << "no command";
+    return run.start(words[0], {words.begin() + 1, words.end()}, board_environment(run),
+                     run.dirs().root().string(), terminal, inherited);
+}
+
+std::vector<std::string> door32_for(const std::string& handle, const std::string& board) {
+    return {"2", handle, "38400", board, "1", "John Smith", "johns", "50", "45", "1", "1"};
+}
+
+const std::vector<std::string> kEmptyModUser = {"", "", "", "", "", "", "", "", ""};
+
+std::string moduser_text(int credit) {
+    return "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n" + std::to_string(credit) + "\r\n";
+}
+
+// One hunt from the menu: a shot with gun 6, the hunt forfeited, the
+// summary left. Returns what it gave or took by the log's last hunt entry,
+// at the sample configuration's 3 minutes a shot.
+int hunt_one_shot(RecipeRun& run) {
+    run.caller_type(" ");
+    EXPECT_TRUE(run.wait_caller_text("Type the number of the gun to fire."));
+    run.caller_type("6");
+    run.pump(300);
+    run.caller_type("F");
+    EXPECT_TRUE(run.wait_caller_text("Press a key when finished viewing this summary"));
+    run.caller_type(" ");
+    EXPECT_TRUE(run.wait_caller_text("Press Q to Quit"));
+    const std::string log = read_text(run.home() / "Brakmor.Log");
+    const auto entry = log.rfind("User went ");
+    int hits = 0, shots = 0, won = 0;
+    if (entry == std::string::npos || std::sscanf(log.c_str() + entry, "User went %d for %d and won %d", &hits,
+                                                  &shots, &won) != 3) {
+        ADD_FAILURE() << "no hunt entry in the log:\n" << log;
+        return 0;
+    }
+    EXPECT_EQ(shots, 1) << log;
+    return won - 3 * shots;
+}
+
+// Synchronet's socket door: DOOR32.SYS names a loopback relay, the board
+// speaks telnet to the caller, and MODUSER.DAT takes the minutes back.
+class SynchronetSocketRecipe : public testing::Test {
+protected:
+    void SetUp() override {
+        run_.dirs().write_dos_file("DOOR32.SYS", door32_for(std::to_string(e2e::kInheritedFd), "Synchronet 3.22"));
+        run_.dirs().write_dos_file("MODUSER.DAT", {"", "", "", "", "", "", "", "", "7"});  // the last caller's
+        Listener board = listen_local();
+        ASSERT_GT(board.port, 0);
+        e2e::UniqueFd relay = connect_local(board.port, kWait);
+        e2e::UniqueFd door_end = accept_within(board.fd.get(), kWait);
+        ASSERT_TRUE(relay && door_end);
+        run_.caller_owns(std::move(relay), false);
+        ASSERT_TRUE(start_as_board(run_, readme_command("/usr/bin/env BRAKMOR_HANDBACK=1 "), nullptr, door_end.get()));
+    }
+
+    RecipeRun run_;
+};
+
+TEST_F(SynchronetSocketRecipe, APlayedVisitHandsItsCreditBackInModUser) {
+    ASSERT_TRUE(run_.wait_caller_text("Press Q to Quit"));
+    EXPECT_EQ(run_.caller_bytes().rfind("\x1b[2J\x1b[H", 0), 0u) << "nothing before the first clear";
+    const int credit = hunt_one_shot(run_);
+    run_.caller_type("q");
+    ASSERT_TRUE(run_.wait_caller_text("Returning you to the BBS"));
+    ASSERT_TRUE(run_.exits_with(0));
+    EXPECT_EQ(read_text(run_.node() / "MODUSER.DAT"), moduser_text(credit));
+    EXPECT_EQ(run_.caller_bytes().find('\xff'), std::string::npos) << "no telnet on the relay";
+}
+
+TEST_F(SynchronetSocketRecipe, ADroppedLineHandsBackNothing) {
+    ASSERT_TRUE(run_.wait_caller_text("Press Q to Quit"));
+    run_.hang_up_line();
+    ASSERT_TRUE(run_.exits_with(2));
+    EXPECT_FALSE(fs::exists(run_.node() / "MODUSER.DAT")) << "the last caller's credit is gone too";
+    expect_johns_visit_recorded(run_, false);
+}
+
+// Synchronet's standard I/O door: the setting on the command line names the
+// line, whatever the drop file says of it; a DORINFO drop file is named
+// after the node in hex and takes nothing back.
+struct StdioDropCase {
+    const char* name;
+    const char* file;
+    bool door32;
+};
+
+void PrintTo(const StdioDropCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SynchronetStdioRecipe : public testing::TestWithParam<StdioDropCase> {};
+
+TEST_P(SynchronetStdioRecipe, TheDoorPlaysOnItsOwnTerminal) {
+    RecipeRun run;
+    auto line = e2e::pty_open(25, 80);
+    ASSERT_TRUE(line);
+    // A socket the door inherits but must not take: the drop file names it.
+    int unrelated[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, unrelated), 0);
+    e2e::UniqueFd kept(unrelated[0]), handed(unrelated[1]);
+    if (GetParam().door32)
+        run.dirs().write_dos_file(GetParam().file, door32_for(std::to_string(e2e::kInheritedFd), "Synchronet 3.22"));
+    else
+        run.dirs().write_dos_file(GetParam().file, node_drop_file());
+    run.caller_on(line->master.get(), false);
+    ASSERT_TRUE(start_as_board(run, readme_command("/usr/bin/env BRAKMOR_COM1=stdio "), &*line, handed.get()));
+    handed.reset();
+    quit_at_first_prompt(run);
+    expect_johns_visit_recorded(run, true);
+    if (GetParam().door32)
+        EXPECT_EQ(read_text(run.node() / "MODUSER.DAT"), moduser_text(0)) << "the first prompt's minute is not play";
+    else
+        EXPECT_FALSE(fs::exists(run.node() / "MODUSER.DAT"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Drops, SynchronetStdioRecipe,
+                         testing::Values(StdioDropCase{"Door32Sys", "DOOR32.SYS", true},
+                                         StdioDropCase{"DorinfoOfNode10", "DORINFOA.DEF", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Mystic's DOOR32.SYS door: the caller's own telnet socket on line 2. The
+// caller's client negotiates; the door strips it and offers nothing.
+TEST(MysticRecipe, TheCallersTelnetSocketIsTheLine) {
+    RecipeRun run;
+    run.dirs().write_dos_file("DOOR32.SYS", door32_for(std::to_string(e2e::kInheritedFd), "Mystic BBS 1.12"));
+    Listener board = listen_local();
+    ASSERT_GT(board.port, 0);
+    e2e::UniqueFd caller = connect_local(board.port, kWait);
+    e2e::UniqueFd door_end = accept_within(board.fd.get(), kWait);
+    ASSERT_TRUE(caller && door_end);
+    run.caller_owns(std::move(caller), false);
+    ASSERT_TRUE(start_as_board(run, readme_command("/usr/bin/env BRAKMOR_HOME="), nullptr, door_end.get()));
+    door_end.reset();
+    ASSERT_TRUE(run.wait_caller_text("Press Q to Quit"));
+    const std::string client_says("\xff\xfb\x18\xff\xfb\x1f\xff\xfa\x1f\x00\x50\x00\x19\xff\xf0\xff\xfd\x01", 18);
+    run.caller_type(client_says);
+    quit_at_first_prompt(run);
+    expect_johns_visit_recorded(run, true);
+    EXPECT_EQ(run.caller_bytes().find('\xff'), std::string::npos) << "no telnet offered or answered";
+    EXPECT_FALSE(fs::exists(run.node() / "MODUSER.DAT"));
+}
 
 // A board's socket server: tcp-door.sh connects to it.
 class TcpRecipe : public testing::Test {

@@ -1,0 +1,19 @@
+#pragma once
+// What a crash must give back before the program dies: the settings of the
+// terminals it borrowed and the file status flags of descriptors it shares
+// with the board or the shell. The list is read by a signal handler, so
+// entries are plain values in a fixed table.
+
+#include <termios.h>
+
+// Remember a terminal's settings as they were before the program changed them.
+void crash_restore_terminal(int fd, const termios& settings);
+// Remember a descriptor's file status flags as they were before the change.
+void crash_restore_flags(int fd, int flags);
+// The terminal or descriptor has been given back: nothing left to restore.
+void crash_restore_forget(int fd);
+// Puts back everything remembered; async-signal-safe.
+void crash_restore_now();
+// On SIGABRT, SIGSEGV, SIGBUS, SIGFPE and SIGILL: restore, then let the
+// signal take its default action. Once per process.
+void crash_restore_install();

@@ -1,0 +1,115 @@
+#include "door/files/minutes_handback.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "door/files/caller_info.hpp"
+#include "door/files/dos_file.hpp"
+#include "door/files/drop_file.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kModUserName = "MODUSER.DAT";
+
+// DOOR.SYS lines rewritten, numbered from 1.
+constexpr std::size_t kSecondsLeftLine = 18;
+constexpr std::size_t kMinutesLeftLine = 19;
+constexpr std::size_t kMinuteBankLine = 42;
+
+std::string drop_directory() {
+    return fs::path(drop_visit.path).parent_path().string();
+}
+
+std::string moduser_path() {
+    return dos::find_path(drop_directory(), kModUserName);
+}
+
+// Eight empty lines: a digit on line 2 would set the caller's security
+// level and a hex digit on line 8 the expiry date. Line 9 is added to the
+// caller's minute bank.
+bool moduser_write() {
+    return dos::replace_text(moduser_path(), "\n\n\n\n\n\n\n\n" + std::to_string(minutes_credit()) + "\n");
+}
+
+// DOOR.SYS split after each line feed: every line keeps its own line end.
+struct Line {
+    std::string_view text;
+    std::string_view end;
+};
+
+std::vector<Line> lines_of(std::string_view bytes) {
+    std::vector<Line> lines;
+    while (!bytes.empty()) {
+        std::size_t stop = bytes.find('\n');
+        std::size_t next = stop == std::string_view::npos ? bytes.size() : stop + 1;
+        std::string_view whole = bytes.substr(0, next);
+        std::size_t text_size = whole.size();
+        while (text_size > 0 && (whole[text_size - 1] == '\n' || whole[text_size - 1] == '\r')) --text_size;
+        lines.push_back({whole.substr(0, text_size), whole.substr(text_size)});
+        bytes.remove_prefix(next);
+    }
+    return lines;
+}
+
+// Line 42 is the minute bank as a number of its own: the credit is added to
+// it, and it never goes below 0. Lines 18 and 19 get the time left. Every
+// other byte is copied as it is.
+std::string door_sys_rewritten(const std::vector<Line>& lines) {
+    const std::int32_t left = caller_info.minutes_left;
+    const std::int32_t bank = dos::leading_number(lines[kMinuteBankLine - 1].text);
+    const std::int32_t new_bank = std::max<std::int64_t>(0, std::int64_t{bank} + minutes_credit());
+    std::string out;
+    for (std::size_t number = 1; number <= lines.size(); ++number) {
+        const Line& line = lines[number - 1];
+        if (number == kSecondsLeftLine)
+            out += std::to_string(std::int64_t{left} * 60);
+        else if (number == kMinutesLeftLine)
+            out += std::to_string(left);
+        else if (number == kMinuteBankLine)
+            out += std::to_string(new_bank);
+        else
+            out += line.text;
+        out += line.end;
+    }
+    return out;
+}
+
+// A DOOR.SYS of the short form has no minute bank and is left alone.
+bool door_sys_write() {
+    std::string bytes;
+    if (!dos::read_bytes(drop_visit.path, bytes))
+        return false;
+    const std::vector<Line> lines = lines_of(bytes);
+    if (lines.size() < kMinuteBankLine)
+        return true;
+    return dos::replace_bytes_keeping_mode(drop_visit.path, door_sys_rewritten(lines));
+}
+
+}  // namespace
+
+bool handback_wanted() {
+    const char* setting = std::getenv("BRAKMOR_HANDBACK");
+    return setting && std::string_view(setting) == "1" && drop_visit.kind != DropKind::dorinfo;
+}
+
+void handback_prepare() {
+    if (!handback_wanted() || drop_visit.kind != DropKind::door32)
+        return;
+    const std::string path = moduser_path();
+    std::error_code error;
+    if (fs::exists(path, error))
+        fs::remove(path, error);
+}
+
+bool handback_write() {
+    if (!handback_wanted())
+        return true;
+    return drop_visit.kind == DropKind::door32 ? moduser_write() : door_sys_write();
+}

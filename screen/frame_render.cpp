@@ -1,0 +1,175 @@
+#include "screen/frame_render.hpp"
+
+// curses.h names its SCREEN struct `screen`, as our namespace is called; the
+// functions are C, so renaming the tag here changes nothing in the library.
+#define screen ncurses_screen
+#include <curses.h>
+#include <term.h>
+#undef screen
+
+#include <climits>
+#include <cstring>
+#include <cwchar>
+
+#include "common/cp437.hpp"
+
+namespace screen {
+namespace {
+
+// PC colour number (blue 1, green 2, cyan 3, red 4...) to the ANSI colour.
+constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr TextAttr kNoticeAttr = 0x4E;  // yellow on red
+
+bool present(const char* cap) {
+    return cap != nullptr && cap != reinterpret_cast<const char*>(-1);
+}
+
+void put_cap(std::string& out, const char* cap) {
+    if (present(cap))
+        out += cap;
+}
+
+// The glyph in the locale's encoding, or '?' where the locale has none.
+std::string encoded(std::uint8_t byte) {
+    const wchar_t wide = static_cast<wchar_t>(cp437_to_unicode(byte));
+    char bytes[MB_LEN_MAX];
+    std::mbstate_t state{};
+    const std::size_t n = std::wcrtomb(bytes, wide, &state);
+    if (n == static_cast<std::size_t>(-1))
+        return "?";
+    return std::string(bytes, n);
+}
+
+}  // namespace
+
+Grid grid_for(const Cell (&cells)[kRows][kCols], Cursor cursor, TerminalSize size, bool notice) {
+    Grid grid;
+    grid.size = size;
+    const std::size_t count = static_cast<std::size_t>(size.rows * size.cols);
+    grid.cells.assign(count, Cell{});
+    grid.drawn.assign(count, false);
+    const int cols = shown_cols(size);
+    for (int row = 0; row < kRows; ++row) {
+        const int at = shown_row(row, size);
+        if (at < 0)
+            continue;
+        for (int col = 0; col < cols; ++col) {
+            grid.cells[grid.index(at, col)] = cells[row][col];
+            grid.drawn[grid.index(at, col)] = true;
+        }
+    }
+    if (notice && size.rows > 0) {
+        const int first = size.cols > kNoticeCells ? size.cols - kNoticeCells : 0;
+        for (int col = first; col < size.cols; ++col) {
+            grid.cells[grid.index(0, col)] = {static_cast<std::uint8_t>(kSmallNotice[col - first]), kNoticeAttr};
+            grid.drawn[grid.index(0, col)] = true;
+        }
+    }
+    int row = shown_row(cursor.row, size);
+    if (row < 0)
+        row = cursor.row < kRows - kStatusRows ? size.rows - kStatusRows - 1 : 0;
+    grid.cursor = {row < 0 ? 0 : row, cursor.col < size.cols ? cursor.col : size.cols - 1};
+    return grid;
+}
+
+FrameRenderer::FrameRenderer() {
+    const bool colours = max_colors >= 8 && present(set_a_foreground) && present(set_a_background);
+    if (colours)
+        palette_ = max_colors >= 16 ? Palette::sixteen : Palette::eight;
+    last_cell_scrolls_ = auto_right_margin && !eat_newline_glitch;
+    for (int byte = 0; byte < 256; ++byte)
+        glyphs_[static_cast<std::size_t>(byte)] = encoded(static_cast<std::uint8_t>(byte));
+}
+
+void FrameRenderer::put_attr(std::string& out, TextAttr attr) const {
+    const int fg = attr & 0x0F;
+    const int bg = (attr >> 4) & 0x07;
+    put_cap(out, exit_attribute_mode);
+    if (attr & 0x80)
+        put_cap(out, enter_blink_mode);
+    if ((fg & 8) && palette_ != Palette::sixteen)
+        put_cap(out, enter_bold_mode);
+    if (palette_ == Palette::none)
+        return;
+    const int shown_fg = kAnsiColour[fg & 7] + (palette_ == Palette::sixteen ? (fg & 8) : 0);
+    put_cap(out, tiparm(set_a_foreground, shown_fg));
+    put_cap(out, tiparm(set_a_background, kAnsiColour[bg]));
+}
+
+void FrameRenderer::put_cursor(std::string& out, int row, int col) const {
+    if (present(cursor_address))
+        put_cap(out, tiparm(cursor_address, row, col));
+}
+
+// A terminal that scrolls when its last cell is written never gets that cell.
+bool FrameRenderer::skip_cell(const Grid& grid, int row, int col) const {
+    return last_cell_scrolls_ && row == grid.size.rows - 1 && col == grid.size.cols - 1;
+}
+
+std::string FrameRenderer::frame(const Grid& want, const Grid* shown) const {
+    std::string out;
+    if (want.size.rows <= 0 || want.size.cols <= 0)
+        return out;
+    const bool full = !shown || !(shown->size == want.size);
+    if (full) {
+        put_cap(out, exit_attribute_mode);
+        put_cap(out, clear_screen);
+    }
+    int attr = -1;
+    for (int row = 0; row < want.size.rows; ++row) {
+        bool placed = false;
+        for (int col = 0; col < want.size.cols; ++col) {
+            const std::size_t i = want.index(row, col);
+            const bool changed = full ? want.drawn[i]
+                                      : (want.drawn[i] != shown->drawn[i] || !(want.cells[i] == shown->cells[i]));
+            if (!changed || skip_cell(want, row, col)) {
+                placed = false;
+                continue;
+            }
+            // A cell of ours that went away shows as a blank in the normal colours.
+            const Cell cell = want.drawn[i] ? want.cells[i] : Cell{' ', 7};
+            if (!placed)
+                put_cursor(out, row, col);
+            placed = true;
+            if (cell.attr != attr) {
+                put_attr(out, cell.attr);
+                attr = cell.attr;
+            }
+            out += glyphs_[cell.glyph];
+        }
+    }
+    const bool cursor_moved = full || shown->cursor.row != want.cursor.row || shown->cursor.col != want.cursor.col;
+    if (out.empty() && !cursor_moved)
+        return out;
+    put_cursor(out, want.cursor.row, want.cursor.col);
+    return out;
+}
+
+std::string FrameRenderer::leave(const Grid& shown) const {
+    int last = -1;
+    for (int row = 0; row < shown.size.rows; ++row)
+        for (int col = 0; col < shown.size.cols; ++col) {
+            const std::size_t i = shown.index(row, col);
+            if (shown.drawn[i] && (shown.cells[i].glyph != ' ' || (shown.cells[i].attr & 0x70) != 0))
+                last = row;
+        }
+    std::string out;
+    put_cap(out, exit_attribute_mode);
+    if (last + 1 < shown.size.rows) {
+        put_cursor(out, last + 1, 0);
+    } else {
+        // Below the terminal's last row: a new line scrolls one up.
+        put_cursor(out, shown.size.rows - 1, 0);
+        out += "\r\n";
+    }
+    return out;
+}
+
+std::string FrameRenderer::leave_unknown() const {
+    std::string out;
+    put_cap(out, exit_attribute_mode);
+    out += "\r\n";
+    return out;
+}
+
+}  // namespace screen
