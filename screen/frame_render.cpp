@@ -44,6 +44,11 @@ std::string encoded(std::uint8_t byte) {
 
 Grid grid_for(const Cell (&cells)[kRows][kCols], Cursor cursor, TerminalSize size, bool notice) {
     Grid grid;
+    grid_fill(grid, cells, cursor, size, notice);
+    return grid;
+}
+
+void grid_fill(Grid& grid, const Cell (&cells)[kRows][kCols], Cursor cursor, TerminalSize size, bool notice) {
     grid.size = size;
     const std::size_t count = static_cast<std::size_t>(size.rows * size.cols);
     grid.cells.assign(count, Cell{});
@@ -69,7 +74,6 @@ Grid grid_for(const Cell (&cells)[kRows][kCols], Cursor cursor, TerminalSize siz
     if (row < 0)
         row = cursor.row < kRows - kStatusRows ? size.rows - kStatusRows - 1 : 0;
     grid.cursor = {row < 0 ? 0 : row, cursor.col < size.cols ? cursor.col : size.cols - 1};
-    return grid;
 }
 
 FrameRenderer::FrameRenderer() {
@@ -108,8 +112,14 @@ bool FrameRenderer::skip_cell(const Grid& grid, int row, int col) const {
 
 std::string FrameRenderer::frame(const Grid& want, const Grid* shown) const {
     std::string out;
+    frame_into(out, want, shown);
+    return out;
+}
+
+void FrameRenderer::frame_into(std::string& out, const Grid& want, const Grid* shown) const {
+    const std::size_t start = out.size();
     if (want.size.rows <= 0 || want.size.cols <= 0)
-        return out;
+        return;
     const bool full = !shown || !(shown->size == want.size);
     if (full) {
         put_cap(out, exit_attribute_mode);
@@ -139,10 +149,9 @@ std::string FrameRenderer::frame(const Grid& want, const Grid* shown) const {
         }
     }
     const bool cursor_moved = full || shown->cursor.row != want.cursor.row || shown->cursor.col != want.cursor.col;
-    if (out.empty() && !cursor_moved)
-        return out;
+    if (out.size() == start && !cursor_moved)
+        return;
     put_cursor(out, want.cursor.row, want.cursor.col);
-    return out;
 }
 
 std::string FrameRenderer::leave(const Grid& shown) const {

@@ -27,6 +27,8 @@ struct Grid {
 // The model laid out on a terminal of the given size, with the small-terminal
 // notice in the top right cells when notice is true.
 Grid grid_for(const Cell (&cells)[kRows][kCols], Cursor cursor, TerminalSize size, bool notice);
+// The same into a grid of the caller's, whose storage is used again.
+void grid_fill(Grid& grid, const Cell (&cells)[kRows][kCols], Cursor cursor, TerminalSize size, bool notice);
 
 enum class Palette { none, eight, sixteen };
 
@@ -37,6 +39,8 @@ public:
     // The bytes that turn `shown` into `want`; everything when shown is null
     // or of another size.
     std::string frame(const Grid& want, const Grid* shown) const;
+    // The same appended to out, so that a frame after frame reuses its storage.
+    void frame_into(std::string& out, const Grid& want, const Grid* shown) const;
     // Attributes back to normal and the cursor on a fresh line below the
     // last row that shows anything of ours.
     std::string leave(const Grid& shown) const;

@@ -81,7 +81,10 @@ private:
     FrameWriter writer_{STDOUT_FILENO};
     FrameRenderer renderer_;
     TerminalSize size_ = measured_size();
-    std::optional<Grid> shown_;  // what the terminal shows; none: redraw all
+    Grid shown_;               // what the terminal shows, when shown_valid_
+    bool shown_valid_ = false;  // false: redraw all
+    Grid want_;                 // the next frame's grid, its storage kept
+    std::string bytes_;         // the next frame's bytes, likewise
     std::optional<std::chrono::steady_clock::time_point> notice_until_;
     std::chrono::steady_clock::time_point leave_by_{};
     termios saved_{};
@@ -128,18 +131,18 @@ void NcursesTerminal::draw(const Cell (&cells)[kRows][kCols], Cursor cursor) {
     if (!writer_.open())
         return;
     if (!writer_.finish_pending()) {
-        shown_.reset();
+        shown_valid_ = false;
         return;
     }
-    Grid want = grid_for(cells, cursor, size_, notice_due(std::chrono::steady_clock::now()));
-    const std::string bytes = renderer_.frame(want, shown_ ? &*shown_ : nullptr);
+    grid_fill(want_, cells, cursor, size_, notice_due(std::chrono::steady_clock::now()));
+    bytes_.clear();
+    renderer_.frame_into(bytes_, want_, shown_valid_ ? &shown_ : nullptr);
     asked_at_ = {};
-    if (bytes.empty())
+    if (bytes_.empty())
         return;
-    if (writer_.start(bytes))
-        shown_ = std::move(want);
-    else
-        shown_.reset();
+    shown_valid_ = writer_.start(bytes_);
+    if (shown_valid_)
+        std::swap(shown_, want_);
 }
 
 // Read what the terminal has sent, waiting up to wait_ms (-1: for ever) for
@@ -211,13 +214,13 @@ void NcursesTerminal::restore() {
         return;
     restored_ = true;
     leave_by_ = std::chrono::steady_clock::now() + kLeaveTime;
-    writer_.write_until(shown_ ? renderer_.leave(*shown_) : renderer_.leave_unknown(), leave_by_);
+    writer_.write_until(shown_valid_ ? renderer_.leave(shown_) : renderer_.leave_unknown(), leave_by_);
     if (modes_set_) {
         ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
         crash_restore_forget(STDIN_FILENO);
         modes_set_ = false;
     }
-    shown_.reset();
+    shown_valid_ = false;
 }
 
 bool NcursesTerminal::show_closing(std::string_view text) {
