@@ -71,16 +71,7 @@ int hunt_one_shot(DoorRun& run) {
     EXPECT_TRUE(run.wait_caller_text("Press a key when finished viewing this summary"));
     run.caller_type(" ");
     EXPECT_TRUE(run.wait_caller_text(kPrompt));
-    const std::string log = run.node().read("Brakmor.Log").value_or("");
-    const auto entry = log.rfind("User went ");
-    int hits = 0, shots = 0, won = 0;
-    if (entry == std::string::npos || std::sscanf(log.c_str() + entry, "User went %d for %d and won %d", &hits,
-                                                  &shots, &won) != 3) {
-        ADD_FAILURE() << "no hunt entry in the log:\n" << log;
-        return 0;
-    }
-    EXPECT_EQ(shots, 1) << log;
-    return won - kPricePerShot * shots;
+    return last_one_shot_hunt_credit(run.node().read("Brakmor.Log").value_or(""), kPricePerShot);
 }
 
 // A DOOR32.SYS line: which descriptor and setting the door plays on.

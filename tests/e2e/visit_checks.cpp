@@ -61,4 +61,16 @@ testing::AssertionResult text_at(const TerminalScreen& screen, int row, int col,
     return testing::AssertionSuccess();
 }
 
+int last_one_shot_hunt_credit(const std::string& log, int price) {
+    const auto entry = log.rfind("User went ");
+    int hits = 0, shots = 0, won = 0;
+    if (entry == std::string::npos || std::sscanf(log.c_str() + entry, "User went %d for %d and won %d", &hits,
+                                                  &shots, &won) != 3) {
+        ADD_FAILURE() << "no hunt entry in the log:\n" << log;
+        return 0;
+    }
+    EXPECT_EQ(shots, 1) << log;
+    return won - price * shots;
+}
+
 }  // namespace e2e

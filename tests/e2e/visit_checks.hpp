@@ -18,6 +18,10 @@ std::string time_record(const std::string& name, int minutes);
 // The lines of a DOS text file; false in *crlf when a line ends in LF alone.
 std::vector<std::string> dos_lines(const std::string& content, bool* crlf);
 
+// What the log's last hunt entry gave or took, at price minutes a shot; a
+// failure of the test when there is no entry or it had other than one shot.
+int last_one_shot_hunt_credit(const std::string& log, int price);
+
 // A log entry: "Tue Jan 01 00:00:00 1970 " and then the message.
 bool is_log_entry(const std::string& line, const std::string& message);
 

@@ -64,15 +64,7 @@ protected:
         line::line_driver()->flush_output();
     }
 
-    static std::string keys() {
-        std::string got;
-        eventually([&] {
-            while (port_data_ready())
-                got.push_back(static_cast<char>(port_receive()));
-            return false;
-        }, 100);
-        return got;
-    }
+    static std::string keys() { return port_keys(); }
 
     int peer = -1;
     int door = -1;

@@ -144,7 +144,7 @@ void SocketPairLine::close_line() {
         ::close(peer);
 }
 
-std::string SocketPairLine::keys() {
+std::string port_keys() {
     std::string got;
     eventually([&] {
         while (port_data_ready())

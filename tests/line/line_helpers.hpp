@@ -17,6 +17,9 @@ std::string read_bytes(int fd, std::size_t n, int timeout_ms = 2000);
 void write_all(int fd, const std::string& bytes);
 // Polls condition every millisecond until it holds or timeout_ms passes.
 bool eventually(const std::function<bool()>& condition, int timeout_ms = 2000);
+
+// The keys the port layer's line would give the door, until it stays quiet.
+std::string port_keys();
 int elapsed_ms(SteadyClock::time_point since);
 
 // Opens COM1 through line_open with BRAKMOR_COM1 set to value and installs
@@ -45,7 +48,7 @@ protected:
     bool open_line(const std::string& prefix);
     void close_line();
     // The keys the door would take, until the line stays quiet.
-    static std::string keys();
+    static std::string keys() { return port_keys(); }
 
     int peer = -1;
     int line_side = -1;

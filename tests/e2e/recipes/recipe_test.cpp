@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "tests/e2e/recipes/recipe_run.hpp"
+#include "tests/e2e/visit_checks.hpp"
 
 namespace recipes {
 namespace {
@@ -347,16 +348,7 @@ int hunt_one_shot(RecipeRun& run) {
     EXPECT_TRUE(run.wait_caller_text("Press a key when finished viewing this summary"));
     run.caller_type(" ");
     EXPECT_TRUE(run.wait_caller_text("Press Q to Quit"));
-    const std::string log = read_text(run.home() / "Brakmor.Log");
-    const auto entry = log.rfind("User went ");
-    int hits = 0, shots = 0, won = 0;
-    if (entry == std::string::npos || std::sscanf(log.c_str() + entry, "User went %d for %d and won %d", &hits,
-                                                  &shots, &won) != 3) {
-        ADD_FAILURE() << "no hunt entry in the log:\n" << log;
-        return 0;
-    }
-    EXPECT_EQ(shots, 1) << log;
-    return won - 3 * shots;
+    return e2e::last_one_shot_hunt_credit(read_text(run.home() / "Brakmor.Log"), 3);
 }
 
 // Synchronet's socket door: DOOR32.SYS names a loopback relay, the board
