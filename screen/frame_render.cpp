@@ -12,12 +12,11 @@
 #include <cwchar>
 
 #include "common/cp437.hpp"
+#include "screen/colours.hpp"
 
 namespace screen {
 namespace {
 
-// PC colour number (blue 1, green 2, cyan 3, red 4...) to the ANSI colour.
-constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr TextAttr kNoticeAttr = 0x4E;  // yellow on red
 
 bool present(const char* cap) {
@@ -95,9 +94,9 @@ void FrameRenderer::put_attr(std::string& out, TextAttr attr) const {
         put_cap(out, enter_bold_mode);
     if (palette_ == Palette::none)
         return;
-    const int shown_fg = kAnsiColour[fg & 7] + (palette_ == Palette::sixteen ? (fg & 8) : 0);
+    const int shown_fg = colour::ansi_index(static_cast<Colour>(fg & 7)) + (palette_ == Palette::sixteen ? (fg & 8) : 0);
     put_cap(out, tiparm(set_a_foreground, shown_fg));
-    put_cap(out, tiparm(set_a_background, kAnsiColour[bg]));
+    put_cap(out, tiparm(set_a_background, colour::ansi_index(static_cast<Colour>(bg))));
 }
 
 void FrameRenderer::put_cursor(std::string& out, int row, int col) const {
