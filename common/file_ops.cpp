@@ -77,27 +77,25 @@ bool append_locked(int fd, std::string_view bytes) {
     return false;
 }
 
-}  // namespace
-
-std::FILE* open_for_reading(const std::string& path) {
-    const int fd = open_regular(path, O_RDONLY);
+// A stream over fd, which it then owns; nullptr (fd closed) when there is none.
+std::FILE* stream_of(int fd, const char* mode) {
     if (fd < 0)
         return nullptr;
-    std::FILE* file = ::fdopen(fd, "rb");
+    std::FILE* file = ::fdopen(fd, mode);
     if (!file)
         ::close(fd);
     return file;
 }
 
+}  // namespace
+
+std::FILE* open_for_reading(const std::string& path) {
+    return stream_of(open_regular(path, O_RDONLY), "rb");
+}
+
 std::FILE* create_new(const std::string& path, bool owner_only) {
     const mode_t mode = owner_only ? 0600 : 0666;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
-    if (fd < 0)
-        return nullptr;
-    std::FILE* file = ::fdopen(fd, "wb");
-    if (!file)
-        ::close(fd);
-    return file;
+    return stream_of(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode), "wb");
 }
 
 bool append_whole(const std::string& path, std::string_view bytes, std::chrono::milliseconds lock_wait) {

@@ -22,16 +22,6 @@ bool is_abort_key(const char* abort_keys, unsigned byte) {
     return false;
 }
 
-// Tab is one space; a line feed goes out as CR LF on both sides.
-void write_char(char c) {
-    send_text_char(c);
-    if (c == '\t')
-        c = ' ';
-    if (c == '\n')
-        win_put("\r", 1);
-    win_put(&c, 1);
-}
-
 // The caller's byte taken during output: an abort key, or nothing (dropped).
 std::optional<std::uint16_t> caller_abort_key(const char* abort_keys) {
     if (!abort_keys || !caller_byte_ready())
@@ -55,33 +45,8 @@ std::optional<std::uint16_t> local_abort_key(const char* abort_keys, WinHandle w
     return std::nullopt;
 }
 
-// Text that can be stopped by a key goes out one character at a time, each
-// after the caller's carrier and both keyboards have been asked.
-std::uint16_t print_stoppable(const char* text, const char* abort_keys, WinHandle window) {
-    for (const char* c = text; *c; ++c) {
-        carrier_check();
-        std::optional<std::uint16_t> abort = caller_abort_key(abort_keys);
-        if (!abort)
-            abort = local_abort_key(abort_keys, window);
-        if (abort) {
-            port_purge_output();
-            return *abort;
-        }
-        write_char(*c);
-    }
-    return 0;
-}
-
-// The start of a burst of output: one carrier decision, one look at the
-// sysop's keyboard for a hot key. True when the burst goes to the line.
-bool burst_begin(WinHandle window) {
-    const bool carrier = carrier_check();
-    local_abort_key(nullptr, window);
-    return carrier;
-}
-
 // Text as runs: the plain stretches between tabs and line feeds go to the
-// caller and into the window whole.
+// caller and into the window whole; a tab is one space, a line feed CR LF.
 void print_runs(const char* text, bool to_line) {
     const auto both = [to_line](std::string_view run) {
         if (to_line)
@@ -98,6 +63,32 @@ void print_runs(const char* text, bool to_line) {
         both(*c == '\t' ? std::string_view(" ") : std::string_view("\r\n"));
         run = c + 1;
     }
+}
+
+// Text that can be stopped by a key goes out one character at a time, each
+// after the caller's carrier and both keyboards have been asked.
+std::uint16_t print_stoppable(const char* text, const char* abort_keys, WinHandle window) {
+    for (const char* c = text; *c; ++c) {
+        const bool carrier = carrier_check();
+        std::optional<std::uint16_t> abort = caller_abort_key(abort_keys);
+        if (!abort)
+            abort = local_abort_key(abort_keys, window);
+        if (abort) {
+            port_purge_output();
+            return *abort;
+        }
+        const char one[2] = {*c, '\0'};
+        print_runs(one, carrier);
+    }
+    return 0;
+}
+
+// The start of a burst of output: one carrier decision, one look at the
+// sysop's keyboard for a hot key. True when the burst goes to the line.
+bool burst_begin(WinHandle window) {
+    const bool carrier = carrier_check();
+    local_abort_key(nullptr, window);
+    return carrier;
 }
 
 }  // namespace
