@@ -23,12 +23,6 @@ constexpr int kGraphicsLine = 20;
 constexpr int kLastLineRead = kGraphicsLine;
 constexpr std::size_t kLocationMax = 78;
 
-// COM1: gives 1, COM0: a local run: the fourth character, as in DORINFO.
-std::int16_t port_from(const std::string& line) {
-    const char digit[2] = {line.size() > 3 ? line[3] : '\0', '\0'};
-    return static_cast<std::int16_t>(dos::leading_number(digit));
-}
-
 // The locked port speed when the board gives one, else the caller's.
 std::int32_t port_speed_from(const std::string& locked, std::int32_t shown) {
     const std::int32_t speed = dos::leading_number(locked);
@@ -52,7 +46,7 @@ void door_sys_read(dos::TextReader& file) {
         else
             lines[number] = drop_whole_line_read(file);
     }
-    caller_info.com_port = port_from(lines[kPortLine]);
+    caller_info.com_port = drop_port_from(lines[kPortLine]);
     caller_info.baud_rate = dos::leading_number(lines[kSpeedLine]);
     drop_visit.port_speed = port_speed_from(lines[kLockedSpeedLine], caller_info.baud_rate);
     drop_name_from(lines[kNameLine], caller_info.name);

@@ -48,12 +48,6 @@ void read_lines(dos::TextReader& file, DropLines& lines) {
     }
 }
 
-// COM1 gives 1: the fourth character alone, 0 when it is no digit.
-std::int16_t port_from(const char* line) {
-    const char digit[2] = {std::strlen(line) > 3 ? line[3] : '\0', '\0'};
-    return static_cast<std::int16_t>(dos::leading_number(digit));
-}
-
 // The speed is the number in the first five characters ("300 BAUD" gives
 // 300), kept whole, so 57600 stays 57600; 115200 is cut to 11520.
 std::int32_t speed_from(const char* line) {
@@ -82,7 +76,7 @@ void location_from(char* line, char (&location)[sizeof CallerInfo::location]) {
 }
 
 void fill_caller_info(DropLines& lines) {
-    caller_info.com_port = port_from(lines[kPort]);
+    caller_info.com_port = drop_port_from(lines[kPort]);
     caller_info.baud_rate = speed_from(lines[kSpeed]);
     name_from(lines[kFirstName], lines[kLastName], caller_info.name);
     location_from(lines[kLocation], caller_info.location);
@@ -180,6 +174,11 @@ std::string drop_whole_line_read(dos::TextReader& file) {
 void drop_line_skip(dos::TextReader& file) {
     for (int c = file.read_byte(); c >= 0 && c != '\n'; c = file.read_byte()) {
     }
+}
+
+std::int16_t drop_port_from(std::string_view line) {
+    const char digit[2] = {line.size() > 3 ? line[3] : '\0', '\0'};
+    return static_cast<std::int16_t>(dos::leading_number(digit));
 }
 
 void drop_name_from(std::string line, char (&name)[sizeof CallerInfo::name]) {

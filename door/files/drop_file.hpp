@@ -39,3 +39,6 @@ void drop_line_skip(dos::TextReader& file);
 // The caller's name from a line that holds it whole: its control bytes made
 // '?', cut to 35 characters, capitalised word by word, inner blanks kept.
 void drop_name_from(std::string line, char (&name)[sizeof CallerInfo::name]);
+// The COM number of a port line such as "COM1" or "COM1:": its fourth
+// character alone, 0 (a local run) when that is no digit.
+std::int16_t drop_port_from(std::string_view line);
