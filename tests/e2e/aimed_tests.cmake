@@ -1,6 +1,6 @@
-# The visits that aim shots at walking animals must keep to the door's second;
-# they take more of ctest's job slots, so that a parallel run leaves them CPU.
+# The visits that aim shots at walking animals must keep to the door's second:
+# they run alone, so that a parallel run cannot starve their aim.
 set_tests_properties(
   Hunt.OneShotOneHitUntilTheAnimalsAreGone
   Visit.TwoHuntsHelpAndQuit
-  PROPERTIES PROCESSORS 4)
+  PROPERTIES RUN_SERIAL TRUE)
