@@ -150,7 +150,10 @@ TEST(HarnessRun, SysopKeysFollowTheTerminalsCursorKeyMode) {
 
 TEST(HarnessRun, HangUpEndsTheReaderAndTheLastScreenStays) {
     DoorRun run(shell("printf 'x\\r\\n' > Corvale.Tym\n"
-                      "printf 'waiting'; cat \"$BRAKMOR_COM1\" > /dev/null; printf '\\r\\nline gone'; exit 2\n"));
+                      // The line is opened before the harness is told to hang up: a pty's
+                      // name opened after the hang-up may already be another test's pty.
+                      "exec 3< \"$BRAKMOR_COM1\"\n"
+                      "printf 'waiting'; cat <&3 > /dev/null; printf '\\r\\nline gone'; exit 2\n"));
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(run.wait_sysop_text("waiting"));
     const auto hung_up_at = std::chrono::steady_clock::now();
