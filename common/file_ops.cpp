@@ -1,5 +1,6 @@
 #include "common/file_ops.hpp"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -87,6 +88,19 @@ std::FILE* stream_of(int fd, const char* mode) {
     return file;
 }
 
+bool is_dot_or_dot_dot(const char* name) {
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+// The directory's own word on the entry's kind when it has one; a link, or a
+// file system that does not say, is looked up.
+bool entry_is_regular(DIR* dir, const dirent& entry) {
+    if (entry.d_type != DT_UNKNOWN && entry.d_type != DT_LNK)
+        return entry.d_type == DT_REG;
+    struct stat status {};
+    return ::fstatat(::dirfd(dir), entry.d_name, &status, 0) == 0 && S_ISREG(status.st_mode);
+}
+
 }  // namespace
 
 std::FILE* open_for_reading(const std::string& path) {
@@ -110,6 +124,41 @@ bool append_whole(const std::string& path, std::string_view bytes, std::chrono::
     }
     ::close(fd);
     return appended;
+}
+
+std::vector<DirectoryEntry> directory_entries(const std::string& dir) {
+    std::vector<DirectoryEntry> entries;
+    DIR* listing = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!listing)
+        return entries;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (!is_dot_or_dot_dot(entry->d_name))
+            entries.push_back({entry->d_name, entry_is_regular(listing, *entry)});
+    }
+    ::closedir(listing);
+    return entries;
+}
+
+bool exists(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0;
+}
+
+bool remove(const std::string& path) {
+    return ::unlink(path.c_str()) == 0;
+}
+
+bool rename(const std::string& from, const std::string& to) {
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+int permissions(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? static_cast<int>(status.st_mode & 07777) : -1;
+}
+
+bool permissions_set(const std::string& path, int mode) {
+    return ::chmod(path.c_str(), static_cast<mode_t>(mode)) == 0;
 }
 
 void file_size_signal_ignore() {

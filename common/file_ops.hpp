@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace file_ops {
 
@@ -27,6 +28,24 @@ std::FILE* create_new(const std::string& path, bool owner_only);
 // False when nothing was appended.
 bool append_whole(const std::string& path, std::string_view bytes,
                   std::chrono::milliseconds lock_wait = kLockWait);
+
+// An entry of a directory; regular when it is a regular file or a link to one.
+struct DirectoryEntry {
+    std::string name;
+    bool regular = false;
+};
+
+// The entries of dir ("" is the working directory) without "." and "..";
+// none when it cannot be read.
+std::vector<DirectoryEntry> directory_entries(const std::string& dir);
+
+// Whether something is at path, links followed.
+bool exists(const std::string& path);
+bool remove(const std::string& path);
+bool rename(const std::string& from, const std::string& to);
+// The permission bits of the file at path, or -1 when it cannot be seen.
+int permissions(const std::string& path);
+bool permissions_set(const std::string& path, int mode);
 
 // From here on a write past the file size limit fails with EFBIG, for the
 // writer to handle, instead of ending the program with both terminals raw.

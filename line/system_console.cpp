@@ -1,7 +1,9 @@
 #include "line/system_console.hpp"
 
-#include <fstream>
+#include <cstdio>
 #include <string_view>
+
+#include "common/file_ops.hpp"
 
 namespace line {
 namespace {
@@ -11,6 +13,21 @@ constexpr std::string_view kDeviceDir = "/dev/";
 
 std::string console_list = kActiveConsoles;
 
+bool is_blank(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The next blank-separated word of the list; false at its end.
+bool next_word(std::FILE* list, std::string& word) {
+    word.clear();
+    int c = 0;
+    while ((c = std::fgetc(list)) != EOF && is_blank(c)) {
+    }
+    for (; c != EOF && !is_blank(c); c = std::fgetc(list))
+        word += static_cast<char>(c);
+    return !word.empty();
+}
+
 }  // namespace
 
 // The list names devices without /dev/, separated by blanks: "tty0 ttyS0".
@@ -19,11 +36,14 @@ bool is_system_console(const std::string& path) {
     if (!name.starts_with(kDeviceDir))
         return false;
     name.remove_prefix(kDeviceDir.size());
-    std::ifstream list(console_list);
-    for (std::string console; list >> console;)
-        if (console == name)
-            return true;
-    return false;
+    std::FILE* list = file_ops::open_for_reading(console_list);
+    if (!list)
+        return false;
+    bool named = false;
+    for (std::string console; !named && next_word(list, console);)
+        named = console == name;
+    std::fclose(list);
+    return named;
 }
 
 void system_console_list_set(const std::string& path) {

@@ -3,13 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <filesystem>
 #include <random>
-#include <system_error>
 
 #include "common/file_ops.hpp"
-
-namespace fs = std::filesystem;
 
 namespace dos {
 namespace {
@@ -40,13 +36,10 @@ std::string join(std::string_view dir, std::string_view name) {
 // The entry of dir that matches name regardless of case: the exact spelling
 // when present, else the first in sorted order, so the choice is stable.
 std::string matching_entry(std::string_view dir, std::string_view name) {
-    std::error_code error;
-    fs::directory_iterator it(dir.empty() ? fs::path(".") : fs::path(dir), error);
     std::string best;
-    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-        std::string entry = it->path().filename().string();
-        if (entry == name) return entry;
-        if (name_matches(entry, name) && (best.empty() || entry < best)) best = entry;
+    for (const file_ops::DirectoryEntry& entry : file_ops::directory_entries(std::string(dir))) {
+        if (entry.name == name) return entry.name;
+        if (name_matches(entry.name, name) && (best.empty() || entry.name < best)) best = entry.name;
     }
     return best;
 }
@@ -90,8 +83,7 @@ std::FILE* create_exclusive(const std::string& path, std::string& created, bool 
     for (int attempt = 0; attempt < 8; ++attempt) {
         created = temporary_name(path, attempt);
         if (std::FILE* file = file_ops::create_new(created, owner_only)) return file;
-        std::error_code error;
-        if (!fs::exists(created, error)) break;  // not a clash: the directory refuses
+        if (!file_ops::exists(created)) break;  // not a clash: the directory refuses
     }
     return nullptr;
 }
@@ -112,6 +104,17 @@ bool name_matches(std::string_view name, std::string_view pattern) {
 std::string find_path(std::string_view dir, std::string_view name) {
     std::string entry = matching_entry(dir, name);
     return join(dir, entry.empty() ? name : std::string_view(entry));
+}
+
+std::string_view name_of(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string directory_of(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) return {};
+    return std::string(slash == 0 ? path.substr(0, 1) : path.substr(0, slash));
 }
 
 std::int32_t leading_number(std::string_view text) {
@@ -175,28 +178,22 @@ bool replace_text(const std::string& path, std::string_view text) {
     std::string temporary;
     std::FILE* file = create_exclusive(path, temporary, false);
     if (!file) return false;
-    std::error_code error;
-    bool replaced = write_whole(file, with_crlf(text));
-    if (replaced) fs::rename(temporary, path, error);
-    replaced = replaced && !error;
-    if (!replaced) fs::remove(temporary, error);
+    const bool replaced = write_whole(file, with_crlf(text)) && file_ops::rename(temporary, path);
+    if (!replaced) file_ops::remove(temporary);
     return replaced;
 }
 
 bool replace_bytes_keeping_mode(const std::string& path, std::string_view bytes) {
-    std::error_code error;
-    const fs::perms mode = fs::status(path, error).permissions();
-    if (error) return false;
+    const int mode = file_ops::permissions(path);
+    if (mode < 0) return false;
     std::string temporary;
     // Private from its creation: the file may hold what only the owner of
     // the original should read.
     std::FILE* file = create_exclusive(path, temporary, true);
     if (!file) return false;
-    bool replaced = write_whole(file, bytes);
-    if (replaced) fs::permissions(temporary, mode, error);
-    if (replaced && !error) fs::rename(temporary, path, error);
-    replaced = replaced && !error;
-    if (!replaced) fs::remove(temporary, error);
+    const bool replaced = write_whole(file, bytes) && file_ops::permissions_set(temporary, mode) &&
+                          file_ops::rename(temporary, path);
+    if (!replaced) file_ops::remove(temporary);
     return replaced;
 }
 

@@ -18,6 +18,11 @@ bool name_matches(std::string_view name, std::string_view pattern);
 // of case, else dir/name in the spelling given. dir "" is the current one.
 std::string find_path(std::string_view dir, std::string_view name);
 
+// The last part of a path and the directory before it ("" when there is none,
+// "/" for a file in the root).
+std::string_view name_of(std::string_view path);
+std::string directory_of(std::string_view path);
+
 // A text file read as DOS text mode reads it: CR LF arrives as LF. Only a
 // regular file opens; a pipe, a device or a directory is not open.
 class TextReader {

@@ -2,18 +2,16 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <string_view>
-#include <system_error>
 
+#include "common/file_ops.hpp"
 #include "common/program_end.hpp"
 #include "door/files/dos_file.hpp"
 #include "door/files/drop_readers.hpp"
 #include "door/files/drop_text.hpp"
 #include "screen/screen.hpp"
 
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -96,15 +94,11 @@ void fill_caller_info(DropLines& lines) {
 
 // The one DORINFOx.DEF in dir, or "" when there is none or more than one.
 std::string single_node_drop_file(std::string_view dir) {
-    std::error_code error;
-    fs::directory_iterator it(dir.empty() ? fs::path(".") : fs::path(dir), error);
     std::string found;
     int count = 0;
-    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-        std::string name = it->path().filename().string();
-        std::error_code kind_error;
-        if (!dos::name_matches(name, "DORINFO?.DEF") || !it->is_regular_file(kind_error)) continue;
-        found = name;
+    for (const file_ops::DirectoryEntry& entry : file_ops::directory_entries(std::string(dir))) {
+        if (!entry.regular || !dos::name_matches(entry.name, "DORINFO?.DEF")) continue;
+        found = entry.name;
         ++count;
     }
     return count == 1 ? dos::find_path(dir, found) : std::string();
@@ -117,15 +111,10 @@ void dorinfo_read(dos::TextReader& file) {
 }
 
 DropKind kind_of(const char* path) {
-    const std::string name = fs::path(path).filename().string();
+    const std::string_view name = dos::name_of(path);
     if (dos::name_matches(name, kDoor32Name)) return DropKind::door32;
     if (dos::name_matches(name, kDoorSysName)) return DropKind::door_sys;
     return DropKind::dorinfo;
-}
-
-bool exists(const std::string& path) {
-    std::error_code error;
-    return fs::exists(path, error);
 }
 
 }  // namespace
@@ -148,12 +137,12 @@ void drop_file_read(const char* path) {
 std::string drop_file_path(const char* argument) {
     std::string_view dir = argument[0] == '*' ? std::string_view() : std::string_view(argument);
     std::string path = dos::find_path(dir, kDropFileName);
-    if (exists(path)) return path;
+    if (file_ops::exists(path)) return path;
     std::string node_file = single_node_drop_file(dir);
     if (!node_file.empty()) return node_file;
     for (const char* name : {kDoor32Name, kDoorSysName}) {
         std::string other = dos::find_path(dir, name);
-        if (exists(other)) return other;
+        if (file_ops::exists(other)) return other;
     }
     return path;
 }

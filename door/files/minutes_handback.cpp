@@ -2,17 +2,15 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
+#include "common/file_ops.hpp"
 #include "door/files/caller_info.hpp"
 #include "door/files/dos_file.hpp"
 #include "door/files/drop_file.hpp"
 
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -24,7 +22,7 @@ constexpr std::size_t kMinutesLeftLine = 19;
 constexpr std::size_t kMinuteBankLine = 42;
 
 std::string drop_directory() {
-    return fs::path(drop_visit.path).parent_path().string();
+    return dos::directory_of(drop_visit.path);
 }
 
 std::string moduser_path() {
@@ -103,9 +101,7 @@ void handback_prepare() {
     if (!handback_wanted() || drop_visit.kind != DropKind::door32)
         return;
     const std::string path = moduser_path();
-    std::error_code error;
-    if (fs::exists(path, error))
-        fs::remove(path, error);
+    file_ops::remove(path);
 }
 
 bool handback_write() {
