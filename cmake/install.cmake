@@ -22,7 +22,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The dependencies are the shared libraries the binary really links, as
-# dpkg-shlibdeps (from dpkg-dev) finds them.
+# dpkg-shlibdeps (from dpkg-dev) finds them. The static door links none, and
+# still reads the C library's name-service files for a `tcp:` line's host.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(BRAKMOR_STATIC_LIBS AND NOT BRAKMOR_SANITIZE AND NOT BRAKMOR_FUZZ)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS libc6)
+endif()
 set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/package)
 include(CPack)
