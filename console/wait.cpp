@@ -1,6 +1,7 @@
 #include "console/wait.hpp"
 
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
@@ -15,54 +16,56 @@
 
 namespace {
 
-// A timer on CLOCK_MONOTONIC set to the deadline itself: the wait ends as
-// the second begins, with neither a rounded timeout nor the kernel's slack
-// on a long poll in the way.
-class DeadlineTimer {
+constexpr std::int64_t kSecondMs = 1000;
+
+// epoll(7) on the line, the sysop's keyboard and the hang-up signal pipe, and
+// a timer on CLOCK_MONOTONIC that ticks at each whole second. Both stay set up
+// from one wait to the next: a key's wait costs the wake alone, a step's the
+// wake and the read that takes the tick and lets the timer run on. A tick that
+// came while the door was busy ends the next wait at once, which is the pass
+// that second's step is due in.
+class TickWaiter final : public Waiter {
 public:
-    DeadlineTimer() : fd_(::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)) {}
-    ~DeadlineTimer() {
-        if (fd_ >= 0)
-            ::close(fd_);
+    TickWaiter() = default;
+    ~TickWaiter() override {
+        for (int fd : {epoll_, timer_})
+            if (fd >= 0)
+                ::close(fd);
     }
-    DeadlineTimer(const DeadlineTimer&) = delete;
-    DeadlineTimer& operator=(const DeadlineTimer&) = delete;
+    TickWaiter(const TickWaiter&) = delete;
+    TickWaiter& operator=(const TickWaiter&) = delete;
 
-    // Arms the timer; the descriptor to poll, or -1 when there is none.
-    int arm(std::int64_t deadline_ms) {
-        if (fd_ < 0)
-            return -1;
-        itimerspec due{};
-        due.it_value.tv_sec = deadline_ms / 1000;
-        due.it_value.tv_nsec = (deadline_ms % 1000) * 1000000;
-        return ::timerfd_settime(fd_, TFD_TIMER_ABSTIME, &due, nullptr) == 0 ? fd_ : -1;
-    }
-
-private:
-    int fd_;
-};
-
-// poll(2) on the line, the sysop's keyboard, the hang-up signal pipe and
-// the deadline's timer.
-class PollWaiter final : public Waiter {
-public:
     void wait_until(std::int64_t deadline_ms) override {
         const std::int64_t left = deadline_ms - monotonic_ms();
         if (left <= 0)
             return;
         line::LineDriver* line = line::line_driver();
-        pollfd fds[4];
-        nfds_t count = 0;
-        add(fds, count, line ? line->wait_fd() : -1);
-        const bool line_polled = count == 1;
-        add(fds, count, screen::terminal() ? screen::terminal()->input_fd() : -1);
-        add(fds, count, line::line_signal_fd());
-        const int timer = timer_.arm(deadline_ms);
-        add(fds, count, timer);
+        const int line_fd = line ? line->wait_fd() : -1;
+        if (!ready()) {
+            poll_once(line, line_fd, static_cast<int>(left));
+            return;
+        }
+        watch(kLine, line_fd, line);
+        watch(kKeyboard, screen::terminal() ? screen::terminal()->input_fd() : -1, screen::terminal());
+        watch(kSignals, line::line_signal_fd(), nullptr);
+        const bool ticking = arm(deadline_ms);
+        epoll_event events[kWatched + 1];
+        const int count = ::epoll_wait(epoll_, events, kWatched + 1, ticking ? -1 : static_cast<int>(left));
+        if (count < 0)
+            return;
         // The line's answer is handed on, so that the pass after the wait
         // need not ask the kernel again.
-        if (::poll(fds, count, timer >= 0 ? -1 : static_cast<int>(left)) >= 0 && line_polled)
-            line->wait_saw(fds[0].revents);
+        short line_events = 0;
+        for (int i = 0; i < count; ++i) {
+            if (events[i].data.fd == timer_)
+                take_ticks();
+            else if (events[i].data.fd == line::line_signal_fd())
+                line::line_signals_drain();
+            else if (events[i].data.fd == line_fd)
+                line_events = static_cast<short>(events[i].events);
+        }
+        if (line_fd >= 0)
+            line->wait_saw(line_events);
     }
 
     void pause_ms(int ms) override {
@@ -70,16 +73,87 @@ public:
     }
 
 private:
-    static void add(pollfd* fds, nfds_t& count, int fd) {
-        if (fd >= 0)
-            fds[count++] = pollfd{fd, POLLIN, 0};
+    enum Watched { kLine, kKeyboard, kSignals, kWatched };
+
+    struct Registration {
+        int fd = -1;
+        const void* owner = nullptr;  // a new line or terminal may reuse the number
+    };
+
+    bool ready() {
+        if (!tried_) {
+            tried_ = true;
+            epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
+            timer_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+            epoll_event tick{EPOLLIN, {}};
+            tick.data.fd = timer_;
+            if (epoll_ >= 0 && (timer_ < 0 || ::epoll_ctl(epoll_, EPOLL_CTL_ADD, timer_, &tick) != 0)) {
+                ::close(timer_);
+                timer_ = -1;
+            }
+        }
+        return epoll_ >= 0;
     }
 
-    DeadlineTimer timer_;
+    void watch(Watched which, int fd, const void* owner) {
+        Registration& now = watched_[which];
+        if (now.fd == fd && now.owner == owner)
+            return;
+        if (now.fd >= 0)
+            ::epoll_ctl(epoll_, EPOLL_CTL_DEL, now.fd, nullptr);
+        epoll_event wanted{EPOLLIN, {}};
+        wanted.data.fd = fd;
+        const bool added = fd >= 0 && ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &wanted) == 0;
+        now = added ? Registration{fd, owner} : Registration{};
+    }
+
+    // The timer ticks at whole seconds once set; any other deadline is a
+    // single expiry of its own. False when there is no timer.
+    bool arm(std::int64_t deadline_ms) {
+        if (timer_ < 0)
+            return false;
+        const bool whole_second = deadline_ms % kSecondMs == 0;
+        if (whole_second && ticking_)
+            return true;
+        itimerspec due{};
+        due.it_value.tv_sec = deadline_ms / kSecondMs;
+        due.it_value.tv_nsec = (deadline_ms % kSecondMs) * 1'000'000;
+        if (whole_second)
+            due.it_interval.tv_sec = 1;
+        const bool armed = ::timerfd_settime(timer_, TFD_TIMER_ABSTIME, &due, nullptr) == 0;
+        ticking_ = armed && whole_second;
+        return armed;
+    }
+
+    // A periodic timer stops until its ticks are read.
+    void take_ticks() const {
+        std::uint64_t ticks = 0;
+        [[maybe_unused]] const ssize_t n = ::read(timer_, &ticks, sizeof ticks);
+    }
+
+    // Without epoll, a poll(2) with the timeout rounded to milliseconds.
+    static void poll_once(line::LineDriver* line, int line_fd, int left_ms) {
+        pollfd fds[kWatched];
+        nfds_t count = 0;
+        for (int fd : {line_fd, screen::terminal() ? screen::terminal()->input_fd() : -1, line::line_signal_fd()})
+            if (fd >= 0)
+                fds[count++] = pollfd{fd, POLLIN, 0};
+        if (::poll(fds, count, left_ms) < 0)
+            return;
+        line::line_signals_drain();
+        if (line_fd >= 0)
+            line->wait_saw(fds[0].revents);
+    }
+
+    bool tried_ = false;
+    int epoll_ = -1;
+    int timer_ = -1;
+    bool ticking_ = false;
+    Registration watched_[kWatched];
 };
 
-PollWaiter poll_waiter;
-Waiter* active_waiter = &poll_waiter;
+TickWaiter tick_waiter;
+Waiter* active_waiter = &tick_waiter;
 
 void flush_both_screens() {
     if (line::LineDriver* driver = line::line_driver())
@@ -111,5 +185,5 @@ void door_pause_ms(int ms) {
 }
 
 void wait_install(Waiter* waiter) {
-    active_waiter = waiter ? waiter : &poll_waiter;
+    active_waiter = waiter ? waiter : &tick_waiter;
 }

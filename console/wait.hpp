@@ -23,6 +23,6 @@ struct SysopInterrupt {};
 void door_wait();
 // Flushes both screens and sleeps ms milliseconds with nothing polled.
 void door_pause_ms(int ms);
-// Makes waiter the one every wait goes through; nullptr: poll(2) on the line
-// and the keyboard.
+// Makes waiter the one every wait goes through; nullptr: the system's wait on
+// the line, the keyboard, the signals and the monotonic clock.
 void wait_install(Waiter* waiter);

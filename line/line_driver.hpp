@@ -73,10 +73,13 @@ void line_reset();
 // changed its size.
 void line_signals_install();
 int line_signal_fd();
+// Empties the pipe once the wait has seen it readable; the signals' flags
+// keep what came.
+void line_signals_drain();
 bool line_hung_up();
 // SIGINT came.
 bool line_interrupted();
-// Empties the pipe; true when SIGWINCH came since the last call.
+// True when SIGWINCH came since the last call.
 bool line_take_resize();
 
 }  // namespace line

@@ -74,11 +74,13 @@ bool line_interrupted() {
     return interrupted;
 }
 
-// The pipe is emptied here; a hang-up stays noticed through its flag.
-bool line_take_resize() {
+void line_signals_drain() {
     char bytes[64];
     while (signal_pipe[0] >= 0 && ::read(signal_pipe[0], bytes, sizeof bytes) > 0) {
     }
+}
+
+bool line_take_resize() {
     return resized.exchange(false);
 }
 
