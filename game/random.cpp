@@ -1,7 +1,6 @@
 #include "game/random.hpp"
 
-#include <cstdio>
-#include <cstdlib>
+#include <cmath>
 
 #include "common/clock.hpp"
 
@@ -25,11 +24,10 @@ int random_next() {
     return static_cast<int>((random_state >> 16) & 0x7FFFu);
 }
 
-// Rounded by formatting with "%3.0f" and reading the text back, as the hunt
-// always has; for its spans no value falls halfway between two integers.
+// The hunt has always rounded by formatting with "%3.0f" and reading the text
+// back; for its spans no value falls halfway between two integers, so the
+// nearest integer is the same without the formatting's cost.
 int random_scaled(int span, int base) {
     const double value = base + span * static_cast<double>(random_next()) / kRandomMax;
-    char text[32];
-    std::snprintf(text, sizeof text, "%3.0f", value);
-    return std::atoi(text);
+    return static_cast<int>(std::lround(value));
 }
