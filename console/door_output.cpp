@@ -1,5 +1,6 @@
 #include "console/door_output.hpp"
 
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -124,23 +125,23 @@ namespace {
 class Sequence {
 public:
     Sequence& text(std::string_view part) {
-        for (char c : part)
-            put(c);
+        const std::size_t room = kRoom - length_;
+        const std::size_t count = part.size() < room ? part.size() : room;
+        std::memcpy(bytes_ + length_, part.data(), count);
+        length_ += count;
         return *this;
     }
     Sequence& number(int value) {
         char digits[12];
-        int count = 0;
+        char* first = digits + sizeof digits;
         unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
         do {
-            digits[count++] = static_cast<char>('0' + magnitude % 10);
+            *--first = static_cast<char>('0' + magnitude % 10);
             magnitude /= 10;
         } while (magnitude != 0);
         if (value < 0)
-            put('-');
-        while (count > 0)
-            put(digits[--count]);
-        return *this;
+            *--first = '-';
+        return text(std::string_view(first, static_cast<std::size_t>(digits + sizeof digits - first)));
     }
     const char* c_str() {
         bytes_[length_] = '\0';
@@ -149,11 +150,8 @@ public:
     std::string_view view() const { return std::string_view(bytes_, length_); }
 
 private:
-    void put(char c) {
-        if (length_ + 1 < sizeof bytes_)
-            bytes_[length_++] = c;
-    }
-    char bytes_[32] = {};
+    static constexpr std::size_t kRoom = 31;  // and the terminating zero
+    char bytes_[kRoom + 1];
     std::size_t length_ = 0;
 };
 
