@@ -288,6 +288,19 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"Empty", {}, "node/DORINFO1.DEF"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Only a regular file, or a link to one, is a node's file: a directory of
+// that name is not, and a link to one is not either.
+TEST_F(DropFileTest, TheSingleNodeFileIsARegularFileOrALinkToOne) {
+    std::filesystem::create_directory("node");
+    std::filesystem::create_directory("node/DORINFO3.DEF");
+    std::filesystem::create_directory_symlink("DORINFO3.DEF", "node/DORINFO4.DEF");
+    write_file("elsewhere.def", "");
+    std::filesystem::create_symlink("../elsewhere.def", "node/DORINFO2.DEF");
+    EXPECT_EQ(drop_file_path("node"), "node/DORINFO2.DEF");
+    write_file("node/DORINFO5.DEF", "");
+    EXPECT_EQ(drop_file_path("node"), "node/DORINFO1.DEF");  // two of them: neither is the one
+}
+
 TEST_F(DropFileTest, StarMeansTheCurrentDirectory) {
     EXPECT_EQ(drop_file_path("*"), "DORINFO1.DEF");
     write_file("Dorinfo1.Def", joined(kStandard));
