@@ -35,9 +35,9 @@ std::string join(std::string_view dir, std::string_view name) {
 
 // The entry of dir that matches name regardless of case: the exact spelling
 // when present, else the first in sorted order, so the choice is stable.
-std::string matching_entry(std::string_view dir, std::string_view name) {
+std::string matching_entry(const std::vector<file_ops::DirectoryEntry>& entries, std::string_view name) {
     std::string best;
-    for (const file_ops::DirectoryEntry& entry : file_ops::directory_entries(std::string(dir))) {
+    for (const file_ops::DirectoryEntry& entry : entries) {
         if (entry.name == name) return entry.name;
         if (name_matches(entry.name, name) && (best.empty() || entry.name < best)) best = entry.name;
     }
@@ -102,7 +102,12 @@ bool name_matches(std::string_view name, std::string_view pattern) {
 }
 
 std::string find_path(std::string_view dir, std::string_view name) {
-    std::string entry = matching_entry(dir, name);
+    return find_path_among(dir, file_ops::directory_entries(std::string(dir)), name);
+}
+
+std::string find_path_among(std::string_view dir, const std::vector<file_ops::DirectoryEntry>& entries,
+                            std::string_view name) {
+    std::string entry = matching_entry(entries, name);
     return join(dir, entry.empty() ? name : std::string_view(entry));
 }
 

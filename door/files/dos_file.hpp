@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "common/file_ops.hpp"
 
 namespace dos {
 
@@ -17,6 +20,10 @@ bool name_matches(std::string_view name, std::string_view pattern);
 // The path of name in dir: the existing file whose name matches regardless
 // of case, else dir/name in the spelling given. dir "" is the current one.
 std::string find_path(std::string_view dir, std::string_view name);
+// The same among entries already read from dir, for a caller that looks for
+// several names in one directory.
+std::string find_path_among(std::string_view dir, const std::vector<file_ops::DirectoryEntry>& entries,
+                            std::string_view name);
 
 // The last part of a path and the directory before it ("" when there is none,
 // "/" for a file in the root).

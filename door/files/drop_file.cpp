@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/file_ops.hpp"
 #include "common/program_end.hpp"
@@ -11,7 +12,6 @@
 #include "door/files/drop_readers.hpp"
 #include "door/files/drop_text.hpp"
 #include "screen/screen.hpp"
-
 
 namespace {
 
@@ -92,16 +92,17 @@ void fill_caller_info(DropLines& lines) {
                        "documentation.\n\n");
 }
 
-// The one DORINFOx.DEF in dir, or "" when there is none or more than one.
-std::string single_node_drop_file(std::string_view dir) {
+// The one DORINFOx.DEF among dir's entries, or "" when there is none or more
+// than one.
+std::string single_node_drop_file(std::string_view dir, const std::vector<file_ops::DirectoryEntry>& entries) {
     std::string found;
     int count = 0;
-    for (const file_ops::DirectoryEntry& entry : file_ops::directory_entries(std::string(dir))) {
+    for (const file_ops::DirectoryEntry& entry : entries) {
         if (!entry.regular || !dos::name_matches(entry.name, "DORINFO?.DEF")) continue;
         found = entry.name;
         ++count;
     }
-    return count == 1 ? dos::find_path(dir, found) : std::string();
+    return count == 1 ? dos::find_path_among(dir, entries, found) : std::string();
 }
 
 void dorinfo_read(dos::TextReader& file) {
@@ -136,12 +137,13 @@ void drop_file_read(const char* path) {
 // The path is never cut, however long the argument.
 std::string drop_file_path(const char* argument) {
     std::string_view dir = argument[0] == '*' ? std::string_view() : std::string_view(argument);
-    std::string path = dos::find_path(dir, kDropFileName);
+    const std::vector<file_ops::DirectoryEntry> entries = file_ops::directory_entries(std::string(dir));
+    std::string path = dos::find_path_among(dir, entries, kDropFileName);
     if (file_ops::exists(path)) return path;
-    std::string node_file = single_node_drop_file(dir);
+    std::string node_file = single_node_drop_file(dir, entries);
     if (!node_file.empty()) return node_file;
     for (const char* name : {kDoor32Name, kDoorSysName}) {
-        std::string other = dos::find_path(dir, name);
+        std::string other = dos::find_path_among(dir, entries, name);
         if (file_ops::exists(other)) return other;
     }
     return path;

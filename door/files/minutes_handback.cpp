@@ -11,7 +11,6 @@
 #include "door/files/dos_file.hpp"
 #include "door/files/drop_file.hpp"
 
-
 namespace {
 
 constexpr const char* kModUserName = "MODUSER.DAT";
