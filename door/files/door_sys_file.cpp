@@ -18,7 +18,6 @@ constexpr int kNameLine = 10;
 constexpr int kLocationLine = 11;
 constexpr int kPasswordLine = 14;
 constexpr int kSecurityLine = 15;
-constexpr int kMinutesLine = 19;
 constexpr int kGraphicsLine = 20;
 constexpr int kLastLineRead = kGraphicsLine;
 constexpr std::size_t kLocationMax = 78;
@@ -52,6 +51,6 @@ void door_sys_read(dos::TextReader& file) {
     drop_name_from(lines[kNameLine], caller_info.name);
     location_from(lines[kLocationLine]);
     caller_info.security_level = static_cast<std::int16_t>(dos::leading_number(lines[kSecurityLine]));
-    caller_info.minutes_left = dos::leading_number_16(lines[kMinutesLine]);
+    caller_info.minutes_left = dos::leading_number_16(lines[door_sys_line::kMinutesLeft]);
     caller_info.ansi_off = lines[kGraphicsLine].starts_with("NG") ? 1 : 0;
 }

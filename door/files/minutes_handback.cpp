@@ -10,15 +10,11 @@
 #include "door/files/caller_info.hpp"
 #include "door/files/dos_file.hpp"
 #include "door/files/drop_file.hpp"
+#include "door/files/drop_readers.hpp"
 
 namespace {
 
 constexpr const char* kModUserName = "MODUSER.DAT";
-
-// DOOR.SYS lines rewritten, numbered from 1.
-constexpr std::size_t kSecondsLeftLine = 18;
-constexpr std::size_t kMinutesLeftLine = 19;
-constexpr std::size_t kMinuteBankLine = 42;
 
 std::string drop_directory() {
     return dos::directory_of(drop_visit.path);
@@ -60,16 +56,16 @@ std::vector<Line> lines_of(std::string_view bytes) {
 // other byte is copied as it is.
 std::string door_sys_rewritten(const std::vector<Line>& lines) {
     const std::int32_t left = caller_info.minutes_left;
-    const std::int32_t bank = dos::leading_number(lines[kMinuteBankLine - 1].text);
+    const std::int32_t bank = dos::leading_number(lines[door_sys_line::kMinuteBank - 1].text);
     const std::int32_t new_bank = std::max<std::int64_t>(0, std::int64_t{bank} + minutes_credit());
     std::string out;
     for (std::size_t number = 1; number <= lines.size(); ++number) {
         const Line& line = lines[number - 1];
-        if (number == kSecondsLeftLine)
+        if (number == door_sys_line::kSecondsLeft)
             out += std::to_string(std::int64_t{left} * 60);
-        else if (number == kMinutesLeftLine)
+        else if (number == door_sys_line::kMinutesLeft)
             out += std::to_string(left);
-        else if (number == kMinuteBankLine)
+        else if (number == door_sys_line::kMinuteBank)
             out += std::to_string(new_bank);
         else
             out += line.text;
@@ -84,7 +80,7 @@ bool door_sys_write() {
     if (!dos::read_bytes(drop_visit.path, bytes))
         return false;
     const std::vector<Line> lines = lines_of(bytes);
-    if (lines.size() < kMinuteBankLine)
+    if (lines.size() < door_sys_line::kMinuteBank)
         return true;
     return dos::replace_bytes_keeping_mode(drop_visit.path, door_sys_rewritten(lines));
 }
