@@ -25,7 +25,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps (from dpkg-dev) finds them. The static door links none, and
 # still reads the C library's name-service files for a `tcp:` line's host.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-if(BRAKMOR_STATIC_LIBS AND NOT BRAKMOR_SANITIZE AND NOT BRAKMOR_FUZZ)
+if(BRAKMOR_STATIC_DOOR)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS libc6)
 endif()
 set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/package)
