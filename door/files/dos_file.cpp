@@ -101,7 +101,12 @@ bool name_matches(std::string_view name, std::string_view pattern) {
            std::equal(name.begin(), name.end(), pattern.begin(), char_matches);
 }
 
+// The exact spelling, which the listing would choose too, costs one look
+// instead of a listing: a log entry finds its file so at each hunt's end.
 std::string find_path(std::string_view dir, std::string_view name) {
+    std::string exact = join(dir, name);
+    if (file_ops::exists(exact))
+        return exact;
     return find_path_among(dir, file_ops::directory_entries(std::string(dir)), name);
 }
 

@@ -21,10 +21,12 @@ std::string log_path() {
 
 // The clock's local time as "Tue Jan 01 00:00:00 1970". The names come from
 // the tables, not the locale, so the log reads the same on every machine.
+// The zone is read once per visit: localtime would look at the zone file again
+// for every entry.
 std::string local_time_stamp() {
     std::time_t seconds = clock_seconds();
     std::tm time = {};
-    if (const std::tm* local = std::localtime(&seconds)) time = *local;  // one thread
+    if (!localtime_r(&seconds, &time)) time = {};
     char stamp[64];
     std::snprintf(stamp, sizeof stamp, "%s %s %02d %02d:%02d:%02d %04d",
                   kDayNames[time.tm_wday], kMonthNames[time.tm_mon],
