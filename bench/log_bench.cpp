@@ -2,15 +2,14 @@
 // hunts end in the same second. Entries go to Brakmor.Log in a directory of
 // its own, beside a drop file and a configuration as a node has them.
 
-#include <unistd.h>
-
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
+#include "bench/results.hpp"
 #include "door/files/log.hpp"
 
 namespace {
@@ -49,8 +48,7 @@ int main() {
     }
     fs::current_path(before);
     fs::remove_all(node);
-    std::sort(rounds.begin(), rounds.end());
     std::printf("log entry at a hunt's end: %.2f us (median of %d rounds of %d; fastest %.2f, slowest %.2f)\n",
-                rounds[kRounds / 2], kRounds, kEntries, rounds.front(), rounds.back());
+                bench::median(rounds), kRounds, kEntries, bench::quantile(rounds, 0), bench::quantile(rounds, 1));
     return 0;
 }
