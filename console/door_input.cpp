@@ -9,6 +9,7 @@
 #include "console/wait.hpp"
 #include "door/files/caller_info.hpp"
 #include "common/clock.hpp"
+#include "common/text.hpp"
 #include "console/caller_line.hpp"
 #include "line/port.hpp"
 

@@ -8,6 +8,7 @@
 
 #include "console/caller_send.hpp"
 #include "console/wait.hpp"
+#include "common/text.hpp"
 #include "door/files/caller_info.hpp"
 #include "door/files/dos_file.hpp"
 #include "console/caller_line.hpp"

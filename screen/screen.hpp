@@ -76,11 +76,3 @@ void win_clear_eol();
 int key_ready();
 // Waits for the next local key and returns its code.
 KeyCode key_wait();
-
-// Replaces every from in text by to; the number replaced.
-int text_replace_char(char* text, char from, char to);
-// Removes the leading blanks of text in place.
-void text_trim_left(char* text);
-// Upper-cases the first letter of text and each after a blank , - . / or _,
-// lower-cases the others (ASCII only).
-void text_proper_case(char* text);

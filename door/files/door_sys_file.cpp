@@ -2,10 +2,10 @@
 #include <cstdio>
 #include <string>
 
+#include "common/text.hpp"
 #include "door/files/drop_file.hpp"
 #include "door/files/drop_readers.hpp"
 #include "door/files/drop_text.hpp"
-#include "screen/screen.hpp"
 
 namespace {
 

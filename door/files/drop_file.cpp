@@ -8,10 +8,10 @@
 
 #include "common/file_ops.hpp"
 #include "common/program_end.hpp"
+#include "common/text.hpp"
 #include "door/files/dos_file.hpp"
 #include "door/files/drop_readers.hpp"
 #include "door/files/drop_text.hpp"
-#include "screen/screen.hpp"
 
 namespace {
 

@@ -1,8 +1,6 @@
-// The kit's small string services, on C strings in place.
+#include "common/text.hpp"
 
 #include <cstring>
-
-#include "screen/screen.hpp"
 
 namespace {
 
@@ -20,16 +18,6 @@ char ascii_lower(char c) {
 }
 
 }  // namespace
-
-int text_replace_char(char* text, char from, char to) {
-    int count = 0;
-    for (char* p = text; *p; ++p)
-        if (*p == from) {
-            *p = to;
-            ++count;
-        }
-    return count;
-}
 
 void text_trim_left(char* text) {
     std::size_t spaces = std::strspn(text, " ");
