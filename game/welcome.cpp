@@ -7,9 +7,9 @@
 #include "console/windows.hpp"
 #include "door/files/caller_info.hpp"
 #include "door/files/config.hpp"
+#include "door/files/temp_file.hpp"
 #include "common/program_end.hpp"
 #include "game/screen_text.hpp"
-#include "game/temp_file.hpp"
 
 namespace {
 

@@ -88,12 +88,6 @@ std::FILE* create_exclusive(const std::string& path, std::string& created, bool 
     return nullptr;
 }
 
-bool write_whole(std::FILE* file, std::string_view bytes) {
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    written = std::fflush(file) == 0 && written;
-    return std::fclose(file) == 0 && written;
-}
-
 }  // namespace
 
 bool name_matches(std::string_view name, std::string_view pattern) {
@@ -178,6 +172,12 @@ int TextReader::read_byte(bool ctrl_z_ends) {
         return -1;
     }
     return c == EOF ? -1 : c;
+}
+
+bool write_whole(std::FILE* file, std::string_view bytes) {
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    written = std::fflush(file) == 0 && written;
+    return std::fclose(file) == 0 && written;
 }
 
 bool append_text(const std::string& path, std::string_view text) {

@@ -70,6 +70,9 @@ bool replace_text(const std::string& path, std::string_view text);
 // beside it is readable by its owner alone until it is whole, then takes the
 // original's permissions and is renamed into place.
 bool replace_bytes_keeping_mode(const std::string& path, std::string_view bytes);
+// Writes bytes to a file of ours and closes it; false when a write or the
+// close failed (a full disk, the file size limit), and the file is then not whole.
+bool write_whole(std::FILE* file, std::string_view bytes);
 // The whole file as bytes, or false when it cannot be read.
 bool read_bytes(const std::string& path, std::string& bytes);
 

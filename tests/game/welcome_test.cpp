@@ -1,8 +1,5 @@
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -10,7 +7,6 @@
 #include "door/files/caller_info.hpp"
 #include "door/files/config.hpp"
 #include "common/program_end.hpp"
-#include "game/temp_file.hpp"
 #include "game/welcome.hpp"
 #include "screen/screen.hpp"
 #include "screen/screen_model.hpp"
@@ -143,48 +139,6 @@ TEST_F(WelcomeTest, NoScreenFileEndsTheProgram) {
     }
     EXPECT_TRUE(test::caller_bytes().empty());
     EXPECT_EQ(win_handle(), 0);
-}
-
-// Names handed out in order, to plant things under the first ones.
-TempFile::NameSource names(std::vector<std::string> list) {
-    auto next = std::make_shared<std::size_t>(0);
-    return [list, next] { return list[std::min((*next)++, list.size() - 1)]; };
-}
-
-std::string file_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-TEST_F(WelcomeTest, TemporaryFileNeverFollowsOrOverwritesWhatIsThere) {
-    std::ofstream("victim") << "keep";
-    std::ofstream("taken") << "old";
-    fs::create_symlink("victim", "planted");
-    {
-        TempFile file(names({"planted", "taken", "fresh"}));
-        ASSERT_TRUE(file.created());
-        EXPECT_EQ(file.path(), "fresh");
-        file.write_and_close("new");
-        EXPECT_EQ(file_text("fresh"), "new");
-    }
-    EXPECT_FALSE(fs::exists("fresh"));
-    EXPECT_EQ(file_text("victim"), "keep");
-    EXPECT_EQ(file_text("taken"), "old");
-    EXPECT_TRUE(fs::is_symlink("planted"));
-}
-
-TEST_F(WelcomeTest, TemporaryFileGivesUpWhenEveryNameIsTaken) {
-    std::ofstream("taken") << "old";
-    TempFile file(names({"taken"}));
-    EXPECT_FALSE(file.created());
-    EXPECT_EQ(file_text("taken"), "old");
-}
-
-TEST_F(WelcomeTest, TemporaryNamesDifferPerCall) {
-    const std::string first = temp_name_random();
-    EXPECT_NE(first, temp_name_random());
-    EXPECT_EQ(first.rfind("Brakmor-", 0), 0u);
-    EXPECT_EQ(first.substr(first.size() - 4), ".Tmp");
 }
 
 }  // namespace

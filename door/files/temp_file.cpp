@@ -1,6 +1,9 @@
-#include "game/temp_file.hpp"
+#include "door/files/temp_file.hpp"
 
 #include <random>
+
+#include "common/file_ops.hpp"
+#include "door/files/dos_file.hpp"
 
 namespace {
 
@@ -17,12 +20,12 @@ std::string temp_name_random() {
     return name;
 }
 
-// "x" creates the file or fails when the name exists in any form, a link
+// The exclusive create fails when the name exists in any form, a link
 // included, so the file we write is always one we made.
 TempFile::TempFile(const NameSource& next_name) {
     for (int attempt = 0; attempt < kNameAttempts && !file_; ++attempt) {
         path_ = next_name();
-        file_ = std::fopen(path_.c_str(), "wbx");
+        file_ = file_ops::create_new(path_, false);
     }
     created_ = file_ != nullptr;
 }
@@ -31,15 +34,13 @@ TempFile::~TempFile() {
     if (file_)
         std::fclose(file_);
     if (created_)
-        std::remove(path_.c_str());
+        file_ops::remove(path_);
 }
 
 bool TempFile::write_and_close(std::string_view bytes) {
     if (!file_)
         return false;
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
-    written = std::fflush(file_) == 0 && written;
-    written = std::fclose(file_) == 0 && written;
+    std::FILE* const file = file_;
     file_ = nullptr;
-    return written;
+    return dos::write_whole(file, bytes);
 }
