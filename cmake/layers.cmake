@@ -7,6 +7,7 @@
 set(BRAKMOR_LAYERS
   common=common
   screen=screen
+  terminal=terminal
   line=line
   door_files=door/files
   console=console

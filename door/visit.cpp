@@ -22,6 +22,7 @@
 #include "common/program_end.hpp"
 #include "game/welcome.hpp"
 #include "screen/screen_model.hpp"
+#include "terminal/ncurses_terminal.hpp"
 
 namespace {
 

@@ -1,43 +1,11 @@
 #include "screen/frame_render.hpp"
 
-// curses.h names its SCREEN struct `screen`, as our namespace is called; the
-// functions are C, so renaming the tag here changes nothing in the library.
-#define screen ncurses_screen
-#include <curses.h>
-#include <term.h>
-#undef screen
-
-#include <climits>
-#include <cstring>
-#include <cwchar>
-
-#include "common/cp437.hpp"
 #include "screen/colours.hpp"
 
 namespace screen {
 namespace {
 
 constexpr TextAttr kNoticeAttr = 0x4E;  // yellow on red
-
-bool present(const char* cap) {
-    return cap != nullptr && cap != reinterpret_cast<const char*>(-1);
-}
-
-void put_cap(std::string& out, const char* cap) {
-    if (present(cap))
-        out += cap;
-}
-
-// The glyph in the locale's encoding, or '?' where the locale has none.
-std::string encoded(std::uint8_t byte) {
-    const wchar_t wide = static_cast<wchar_t>(cp437_to_unicode(byte));
-    char bytes[MB_LEN_MAX];
-    std::mbstate_t state{};
-    const std::size_t n = std::wcrtomb(bytes, wide, &state);
-    if (n == static_cast<std::size_t>(-1))
-        return "?";
-    return std::string(bytes, n);
-}
 
 }  // namespace
 
@@ -75,38 +43,29 @@ void grid_fill(Grid& grid, const Cell (&cells)[kRows][kCols], Cursor cursor, Ter
     grid.cursor = {row < 0 ? 0 : row, cursor.col < size.cols ? cursor.col : size.cols - 1};
 }
 
-FrameRenderer::FrameRenderer() {
-    const bool colours = max_colors >= 8 && present(set_a_foreground) && present(set_a_background);
-    if (colours)
-        palette_ = max_colors >= 16 ? Palette::sixteen : Palette::eight;
-    last_cell_scrolls_ = auto_right_margin && !eat_newline_glitch;
-    for (int byte = 0; byte < 256; ++byte)
-        glyphs_[static_cast<std::size_t>(byte)] = encoded(static_cast<std::uint8_t>(byte));
-}
-
 void FrameRenderer::put_attr(std::string& out, TextAttr attr) const {
     const int fg = attr & 0x0F;
     const int bg = (attr >> 4) & 0x07;
-    put_cap(out, exit_attribute_mode);
+    out += caps_.exit_attributes;
     if (attr & 0x80)
-        put_cap(out, enter_blink_mode);
-    if ((fg & 8) && palette_ != Palette::sixteen)
-        put_cap(out, enter_bold_mode);
-    if (palette_ == Palette::none)
+        out += caps_.blink;
+    if ((fg & 8) && caps_.palette != Palette::sixteen)
+        out += caps_.bold;
+    if (caps_.palette == Palette::none)
         return;
-    const int shown_fg = colour::ansi_index(static_cast<Colour>(fg & 7)) + (palette_ == Palette::sixteen ? (fg & 8) : 0);
-    put_cap(out, tiparm(set_a_foreground, shown_fg));
-    put_cap(out, tiparm(set_a_background, colour::ansi_index(static_cast<Colour>(bg))));
+    const int shown_fg = colour::ansi_index(static_cast<Colour>(fg & 7)) + (caps_.palette == Palette::sixteen ? (fg & 8) : 0);
+    out += caps_.foreground[static_cast<std::size_t>(shown_fg)];
+    out += caps_.background[static_cast<std::size_t>(colour::ansi_index(static_cast<Colour>(bg)))];
 }
 
 void FrameRenderer::put_cursor(std::string& out, int row, int col) const {
-    if (present(cursor_address))
-        put_cap(out, tiparm(cursor_address, row, col));
+    if (caps_.cursor_to)
+        caps_.cursor_to(out, row, col);
 }
 
 // A terminal that scrolls when its last cell is written never gets that cell.
 bool FrameRenderer::skip_cell(const Grid& grid, int row, int col) const {
-    return last_cell_scrolls_ && row == grid.size.rows - 1 && col == grid.size.cols - 1;
+    return caps_.last_cell_scrolls && row == grid.size.rows - 1 && col == grid.size.cols - 1;
 }
 
 std::string FrameRenderer::frame(const Grid& want, const Grid* shown) const {
@@ -121,8 +80,8 @@ void FrameRenderer::frame_into(std::string& out, const Grid& want, const Grid* s
         return;
     const bool full = !shown || !(shown->size == want.size);
     if (full) {
-        put_cap(out, exit_attribute_mode);
-        put_cap(out, clear_screen);
+        out += caps_.exit_attributes;
+        out += caps_.clear;
     }
     int attr = -1;
     for (int row = 0; row < want.size.rows; ++row) {
@@ -144,7 +103,7 @@ void FrameRenderer::frame_into(std::string& out, const Grid& want, const Grid* s
                 put_attr(out, cell.attr);
                 attr = cell.attr;
             }
-            out += glyphs_[cell.glyph];
+            out += caps_.glyphs[cell.glyph];
         }
     }
     const bool cursor_moved = full || shown->cursor.row != want.cursor.row || shown->cursor.col != want.cursor.col;
@@ -161,8 +120,7 @@ std::string FrameRenderer::leave(const Grid& shown) const {
             if (shown.drawn[i] && (shown.cells[i].glyph != ' ' || (shown.cells[i].attr & 0x70) != 0))
                 last = row;
         }
-    std::string out;
-    put_cap(out, exit_attribute_mode);
+    std::string out = caps_.exit_attributes;
     if (last + 1 < shown.size.rows) {
         put_cursor(out, last + 1, 0);
     } else {
@@ -174,8 +132,7 @@ std::string FrameRenderer::leave(const Grid& shown) const {
 }
 
 std::string FrameRenderer::leave_unknown() const {
-    std::string out;
-    put_cap(out, exit_attribute_mode);
+    std::string out = caps_.exit_attributes;
     out += "\r\n";
     return out;
 }

@@ -1,11 +1,13 @@
 #pragma once
-// The sysop's terminal as a grid of cells the size of the terminal, and the
-// escape sequences that bring a terminal from one grid to the next, built in
-// memory with the terminal's own terminfo strings.
+// A terminal as a grid of cells the size of the terminal, and the escape
+// sequences that bring a terminal from one grid to the next, built in memory
+// from the terminal's capabilities: the model and the capabilities in, bytes
+// out. Each terminal has a renderer of its own.
 
 #include <array>
-#include <chrono>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "screen/screen.hpp"
@@ -32,10 +34,31 @@ void grid_fill(Grid& grid, const Cell (&cells)[kRows][kCols], Cursor cursor, Ter
 
 enum class Palette { none, eight, sixteen };
 
+// What a renderer sends to one terminal, as that terminal's backend reads it
+// from the terminal's description. A string the terminal lacks is empty.
+struct TerminalCaps {
+    std::string exit_attributes;  // every attribute off
+    std::string blink;
+    std::string bold;
+    std::string clear;            // the whole screen, cursor home
+    Palette palette = Palette::none;
+    // The colour strings by ANSI index, their parameter put in: the bright
+    // foregrounds 8-15 are used only with the sixteen-colour palette.
+    std::array<std::string, 16> foreground;
+    std::array<std::string, 8> background;
+    // The cursor to a 0-based row and column, appended to out. A function:
+    // the one string with parameters whose every value cannot be listed
+    // beforehand. Empty when the terminal cannot address its cursor.
+    std::function<void(std::string& out, int row, int col)> cursor_to;
+    // Writing the last cell of the last row scrolls the terminal.
+    bool last_cell_scrolls = false;
+    // Each code page 437 byte in the terminal's encoding.
+    std::array<std::string, 256> glyphs;
+};
+
 class FrameRenderer {
 public:
-    // Reads the strings of the terminal set up with setupterm.
-    FrameRenderer();
+    explicit FrameRenderer(TerminalCaps caps) : caps_(std::move(caps)) {}
     // The bytes that turn `shown` into `want`; everything when shown is null
     // or of another size.
     std::string frame(const Grid& want, const Grid* shown) const;
@@ -53,9 +76,7 @@ private:
     void put_cursor(std::string& out, int row, int col) const;
     bool skip_cell(const Grid& grid, int row, int col) const;
 
-    Palette palette_ = Palette::none;
-    bool last_cell_scrolls_ = false;
-    std::array<std::string, 256> glyphs_;  // CP437 in the locale's encoding
+    TerminalCaps caps_;
 };
 
 }  // namespace screen

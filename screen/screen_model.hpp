@@ -20,8 +20,8 @@ std::string row_text(int row);
 
 namespace screen {
 
-// The local terminal seam: the ncursesw backend in production, a fake in
-// tests, nothing (headless) when the program has no terminal.
+// The local terminal seam: the ncursesw backend in production (terminal/),
+// a fake in tests, nothing (headless) when the program has no terminal.
 class LocalTerminal {
 public:
     virtual ~LocalTerminal() = default;
@@ -46,11 +46,6 @@ public:
     virtual void beep() {}
 };
 
-// Start the ncursesw backend on the process's terminal when standard input
-// and output are one; headless otherwise. screen_init leaves the console
-// headless, so that messages before the visit's screens go to a plain
-// terminal and a line on standard input and output keeps it to itself.
-void terminal_open_default();
 // Replace the backend; nullptr makes the console headless.
 void terminal_install(std::unique_ptr<LocalTerminal> terminal);
 // The installed backend, or nullptr while the console is headless.

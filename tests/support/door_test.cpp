@@ -7,6 +7,7 @@
 #include "console/windows.hpp"
 #include "door/files/caller_info.hpp"
 #include "line/line_driver.hpp"
+#include "terminal/ncurses_terminal.hpp"
 
 namespace test {
 
@@ -21,6 +22,7 @@ DoorFakes& door_reset() {
     console_reset();
     hotkeys_install();
     screen::screen_reset();
+    screen::terminal_reset();
     screen_init();
     line::line_reset();
     auto line = std::make_unique<FakeLine>();

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "screen/screen_model.hpp"
+#include "terminal/ncurses_terminal.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "screen/frame_writer.hpp"
+#include "terminal/frame_writer.hpp"
 
 #include <fcntl.h>
 #include <poll.h>

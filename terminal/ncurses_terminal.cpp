@@ -3,6 +3,8 @@
 // through a descriptor that never blocks; keys read as raw bytes and decoded
 // with the US table.
 
+#include "terminal/ncurses_terminal.hpp"
+
 // curses.h names its SCREEN struct `screen`, as our namespace is called; the
 // functions are C, so renaming the tag here changes nothing in the library.
 #define screen ncurses_screen
@@ -28,9 +30,10 @@
 
 #include "common/crash_restore.hpp"
 #include "screen/frame_render.hpp"
-#include "screen/frame_writer.hpp"
 #include "screen/key_decoder.hpp"
 #include "screen/screen_model.hpp"
+#include "terminal/frame_writer.hpp"
+#include "terminal/terminfo_caps.hpp"
 
 namespace screen {
 namespace {
@@ -79,7 +82,7 @@ private:
     std::optional<KeyCode> take_key();
 
     FrameWriter writer_{STDOUT_FILENO};
-    FrameRenderer renderer_;
+    FrameRenderer renderer_{terminfo_caps()};
     TerminalSize size_ = measured_size();
     Grid shown_;               // what the terminal shows, when shown_valid_
     bool shown_valid_ = false;  // false: redraw all
@@ -238,24 +241,29 @@ void choose_locale() {
         std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
-std::terminate_handler previous_terminate = nullptr;
+// The library's program-wide state: the hooks that give the terminal back on
+// every way out, set when the first backend opens.
+struct WayOutHooks {
+    bool hooked = false;
+    std::terminate_handler previous_terminate = nullptr;
+};
+WayOutHooks way_out;
 
 [[noreturn]] void restore_then_terminate() {
     screen_shutdown();
-    if (previous_terminate)
-        previous_terminate();
+    if (way_out.previous_terminate)
+        way_out.previous_terminate();
     std::abort();
 }
 
 // A return from main and std::exit run the atexit list; an exception that
 // leaves main ends in std::terminate. Either way the terminal is given back.
 void restore_on_every_way_out() {
-    static bool registered = false;
-    if (registered)
+    if (way_out.hooked)
         return;
-    registered = true;
+    way_out.hooked = true;
     std::atexit(screen_shutdown);
-    previous_terminate = std::set_terminate(restore_then_terminate);
+    way_out.previous_terminate = std::set_terminate(restore_then_terminate);
 }
 
 }  // namespace
@@ -270,6 +278,14 @@ void terminal_open_default() {
         return;
     terminal_install(std::make_unique<NcursesTerminal>());
     restore_on_every_way_out();
+}
+
+// An entry of the atexit list cannot be taken back; another one after a
+// reset shuts down a headless screen, which does nothing.
+void terminal_reset() {
+    if (way_out.hooked)
+        std::set_terminate(way_out.previous_terminate);
+    way_out = {};
 }
 
 }  // namespace screen
