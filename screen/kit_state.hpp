@@ -1,7 +1,8 @@
 #pragma once
 // Inside the kit: the cells, the window stack and the key state that the
-// kit's calls share.
+// kit's calls share, defined in kit_state.cpp.
 
+#include <memory>
 #include <vector>
 
 #include "screen/screen_model.hpp"
@@ -27,20 +28,28 @@ struct Window {
     std::vector<Cell> saved;  // what lies beneath outer, row by row
 };
 
-// The screen's cells, as the PC's video memory held them.
-extern Cell screen_cells[kRows][kCols];
-// Open windows, the bottom one first; the last is the active one.
-extern std::vector<Window> window_stack;
-// The cursor while no window is open.
-extern Cursor bare_cursor;
+// The screen library's program-wide state, all of it: screen_reset makes
+// it new.
+struct KitState {
+    // The screen's cells, as the PC's video memory held them.
+    Cell cells[kRows][kCols];
+    // Open windows, the bottom one first; the last is the active one.
+    std::vector<Window> windows;
+    // The last handle given; the next window gets the one after it.
+    WinHandle last_handle = 0;
+    // The cursor while no window is open.
+    Cursor bare_cursor;
+    // A key that key_ready took from the terminal, kept for key_wait.
+    KeyCode waiting_key = 0;
+    bool key_waiting = false;
+    // The backend, or nullptr while the console is headless.
+    std::unique_ptr<LocalTerminal> terminal;
+};
+extern KitState kit;
 
 // The window on top of the stack, or nullptr while none is open.
 Window* active_window();
 // Sets every cell of area on the screen to cell.
 void fill(const Rect& area, Cell cell);
-// Close every window and count handles from 1 again.
-void windows_reset();
-// Forget a key that key_ready took from the terminal.
-void keys_reset();
 
 }  // namespace screen

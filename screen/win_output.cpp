@@ -16,7 +16,7 @@ int inner_width(const Window& w) {
 void scroll_up(const Window& w) {
     for (int row = w.inner.top; row < w.inner.bottom; ++row)
         for (int col = w.inner.left; col <= w.inner.right; ++col)
-            screen_cells[row][col] = screen_cells[row + 1][col];
+            kit.cells[row][col] = kit.cells[row + 1][col];
     fill({w.inner.bottom, w.inner.left, w.inner.bottom, w.inner.right}, {' ', w.base_attr});
 }
 
@@ -47,7 +47,7 @@ void tab(Window& w) {
 // The cursor moves on at once after a glyph, so that a glyph in the bottom
 // right corner scrolls the window.
 void put_glyph(Window& w, std::uint8_t glyph) {
-    screen_cells[w.inner.top + w.cursor.row][w.inner.left + w.cursor.col] = {glyph, w.attr};
+    kit.cells[w.inner.top + w.cursor.row][w.inner.left + w.cursor.col] = {glyph, w.attr};
     if (++w.cursor.col == inner_width(w))
         next_row(w);
 }
@@ -132,7 +132,7 @@ void win_print_centered(int row, TextAttr attr, const char* text) {
         return;
     const int first = w->inner.left + w->inner.width() / 2 - length / 2;
     for (int i = 0; i < length; ++i)
-        screen::screen_cells[w->inner.top + row][first + i] = {static_cast<std::uint8_t>(text[i]), attr};
+        screen::kit.cells[w->inner.top + row][first + i] = {static_cast<std::uint8_t>(text[i]), attr};
 }
 
 void win_clear_eol() {

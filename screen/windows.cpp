@@ -6,12 +6,7 @@
 #include "screen/kit_state.hpp"
 
 namespace screen {
-
-std::vector<Window> window_stack;
-
 namespace {
-
-WinHandle last_handle = 0;
 
 // Frame glyphs of styles 0-4: corners top left, top right, bottom left,
 // bottom right, then the horizontal and the vertical line.
@@ -25,7 +20,6 @@ constexpr std::array<Frame, 5> kFrames{{
     {0xD6, 0xB7, 0xD3, 0xBD, 0xC4, 0xBA},  // single across, double down
     {0xDB, 0xDB, 0xDB, 0xDB, 0xDB, 0xDB},  // solid block
 }};
-constexpr int kNoFrame = 5;
 
 bool fits(const Rect& r, bool framed) {
     const int least = framed ? 3 : 1;
@@ -40,13 +34,13 @@ std::size_t saved_index(const Window& w, int row, int col) {
 void save_beneath(Window& w) {
     for (int row = w.outer.top; row <= w.outer.bottom; ++row)
         for (int col = w.outer.left; col <= w.outer.right; ++col)
-            w.saved.push_back(screen_cells[row][col]);
+            w.saved.push_back(kit.cells[row][col]);
 }
 
 void restore_beneath(const Window& w) {
     for (int row = w.outer.top; row <= w.outer.bottom; ++row)
         for (int col = w.outer.left; col <= w.outer.right; ++col)
-            screen_cells[row][col] = w.saved[saved_index(w, row, col)];
+            kit.cells[row][col] = w.saved[saved_index(w, row, col)];
 }
 
 void draw_frame(const Rect& r, const Frame& f, TextAttr attr) {
@@ -54,10 +48,10 @@ void draw_frame(const Rect& r, const Frame& f, TextAttr attr) {
     fill({r.bottom, r.left + 1, r.bottom, r.right - 1}, {f.horizontal, attr});
     fill({r.top + 1, r.left, r.bottom - 1, r.left}, {f.vertical, attr});
     fill({r.top + 1, r.right, r.bottom - 1, r.right}, {f.vertical, attr});
-    screen_cells[r.top][r.left] = {f.top_left, attr};
-    screen_cells[r.top][r.right] = {f.top_right, attr};
-    screen_cells[r.bottom][r.left] = {f.bottom_left, attr};
-    screen_cells[r.bottom][r.right] = {f.bottom_right, attr};
+    kit.cells[r.top][r.left] = {f.top_left, attr};
+    kit.cells[r.top][r.right] = {f.top_right, attr};
+    kit.cells[r.bottom][r.left] = {f.bottom_left, attr};
+    kit.cells[r.bottom][r.right] = {f.bottom_right, attr};
 }
 
 // The overlap of two rectangles; empty (bottom < top) when they do not meet.
@@ -68,7 +62,7 @@ Rect intersection(const Rect& a, const Rect& b) {
 
 // The lowest window from `from` up that covers the cell.
 std::vector<Window>::iterator lowest_cover(std::vector<Window>::iterator from, int row, int col) {
-    return std::find_if(from, window_stack.end(),
+    return std::find_if(from, kit.windows.end(),
                         [&](const Window& o) { return o.outer.contains(row, col); });
 }
 
@@ -77,8 +71,8 @@ void swap_under(Window& w, Window& above, int row, int col) {
     Cell& beneath = w.saved[saved_index(w, row, col)];
     const Cell shown = mine;
     mine = beneath;
-    beneath = screen_cells[row][col];
-    screen_cells[row][col] = shown;
+    beneath = kit.cells[row][col];
+    kit.cells[row][col] = shown;
 }
 
 // Bring window `index` to the top of the stack. Where a window above covers a
@@ -87,58 +81,53 @@ void swap_under(Window& w, Window& above, int row, int col) {
 // cells that some window above overlaps are looked at, so activating the
 // window already on top, or one nothing covers, costs nothing.
 void raise(std::size_t index) {
-    Window& w = window_stack[index];
-    const auto above_begin = window_stack.begin() + static_cast<long>(index) + 1;
-    for (auto other = above_begin; other != window_stack.end(); ++other) {
+    Window& w = kit.windows[index];
+    const auto above_begin = kit.windows.begin() + static_cast<long>(index) + 1;
+    for (auto other = above_begin; other != kit.windows.end(); ++other) {
         const Rect overlap = intersection(w.outer, other->outer);
         for (int row = overlap.top; row <= overlap.bottom; ++row)
             for (int col = overlap.left; col <= overlap.right; ++col)
                 if (lowest_cover(above_begin, row, col) == other)
                     swap_under(w, *other, row, col);
     }
-    std::rotate(window_stack.begin() + static_cast<long>(index), above_begin, window_stack.end());
+    std::rotate(kit.windows.begin() + static_cast<long>(index), above_begin, kit.windows.end());
 }
 
 }  // namespace
 
 Window* active_window() {
-    return window_stack.empty() ? nullptr : &window_stack.back();
-}
-
-void windows_reset() {
-    window_stack.clear();
-    last_handle = 0;
+    return kit.windows.empty() ? nullptr : &kit.windows.back();
 }
 
 }  // namespace screen
 
 using screen::Window;
-using screen::window_stack;
+using screen::kit;
 
 WinHandle win_open(int top, int left, int bottom, int right, int border_style,
                    TextAttr border_attr, TextAttr text_attr) {
     const screen::Rect outer{top, left, bottom, right};
-    const bool framed = border_style != screen::kNoFrame;
-    if (border_style < 0 || border_style > screen::kNoFrame || !screen::fits(outer, framed))
+    const bool framed = border_style != kNoFrame;
+    if (border_style < 0 || border_style > kNoFrame || !screen::fits(outer, framed))
         return 0;
     const int edge = framed ? 1 : 0;
-    Window w{static_cast<WinHandle>(++screen::last_handle), outer,
+    Window w{static_cast<WinHandle>(++screen::kit.last_handle), outer,
              {top + edge, left + edge, bottom - edge, right - edge},
              text_attr, text_attr, {}, {}};
     screen::save_beneath(w);
     if (framed)
         screen::draw_frame(outer, screen::kFrames[static_cast<std::size_t>(border_style)], border_attr);
     screen::fill(w.inner, {' ', text_attr});
-    window_stack.push_back(std::move(w));
-    return window_stack.back().handle;
+    kit.windows.push_back(std::move(w));
+    return kit.windows.back().handle;
 }
 
 int win_activate(WinHandle handle) {
-    auto found = std::find_if(window_stack.begin(), window_stack.end(),
+    auto found = std::find_if(kit.windows.begin(), kit.windows.end(),
                               [handle](const Window& w) { return w.handle == handle; });
-    if (found == window_stack.end())
+    if (found == kit.windows.end())
         return 1;
-    screen::raise(static_cast<std::size_t>(found - window_stack.begin()));
+    screen::raise(static_cast<std::size_t>(found - kit.windows.begin()));
     return 0;
 }
 
@@ -148,10 +137,10 @@ WinHandle win_handle() {
 }
 
 int win_close() {
-    if (window_stack.empty())
+    if (kit.windows.empty())
         return 1;
-    screen::restore_beneath(window_stack.back());
-    window_stack.pop_back();
+    screen::restore_beneath(kit.windows.back());
+    kit.windows.pop_back();
     return 0;
 }
 

@@ -1,0 +1,7 @@
+#include "screen/kit_state.hpp"
+
+namespace screen {
+
+KitState kit;
+
+}  // namespace screen
