@@ -134,7 +134,11 @@ endfunction()
 # line: what the symbol check takes from outside every layer.
 function(brakmor_runtime_write file)
   set(text "")
-  foreach(name libstdc++.so.6 libm.so.6 libc.so.6 libc_nonshared.a libgcc_s.so.1 libgcc.a crtbeginS.o)
+  set(names libstdc++.so.6 libm.so.6 libc.so.6 libc_nonshared.a libgcc_s.so.1 libgcc.a crtbeginS.o)
+  if(BRAKMOR_SANITIZE)
+    list(APPEND names libasan.so libubsan.so)
+  endif()
+  foreach(name IN LISTS names)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${name}
       OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
     if(NOT IS_ABSOLUTE "${path}" OR NOT EXISTS "${path}")
