@@ -1,0 +1,3 @@
+#include "door/files/save.hpp"
+#include <fstream>
+#include <random>

@@ -1,0 +1,2 @@
+#include "game/play.hpp"
+#  include <algorithm>

@@ -1,0 +1,5 @@
+#include "console/output.hpp"
+#include "door/files/save.hpp"
+#include <vector>
+#include <cstdio>
+#include <string_view>

@@ -1,0 +1,2 @@
+#include "line/port.hpp"
+#include <termios.h>

@@ -1,0 +1,6 @@
+#include <csignal>
+#include <thread>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+#include <cstdio>

@@ -1,0 +1,3 @@
+#include "../line/port.hpp"
+#include <./line/port.hpp>
+#include PORT_HEADER

@@ -1,0 +1,4 @@
+// A layer below the others: what they may use.
+int low_value() {
+    return 7;
+}
