@@ -1,7 +1,13 @@
 #include "common/program_end.hpp"
 
+#include <cstdio>
 #include <utility>
 
 void program_end(int code, std::string message) {
     throw ProgramEnd{code, std::move(message)};
+}
+
+void program_end_print(const std::string& message) {
+    std::fputs(message.c_str(), stdout);
+    std::fflush(stdout);
 }

@@ -13,3 +13,6 @@ struct ProgramEnd {
 // Ends the program with exit code, message printed once the terminals are
 // given back. Does not return.
 [[noreturn]] void program_end(int code, std::string message = {});
+// Writes message to standard output at once: the closing message of a door
+// whose sysop has no terminal to show it on.
+void program_end_print(const std::string& message);

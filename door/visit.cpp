@@ -1,6 +1,5 @@
 #include "door/visit.hpp"
 
-#include <cstdio>
 #include <string>
 
 #include "console/caller_line.hpp"
@@ -140,9 +139,7 @@ int visit_main(int argc, char** argv) {
         end = visit_run(argc, argv);
         shown = screen::screen_close(end.message);
     }
-    if (!shown) {
-        std::fputs(end.message.c_str(), stdout);
-        std::fflush(stdout);
-    }
+    if (!shown)
+        program_end_print(end.message);
     return end.code;
 }
