@@ -41,7 +41,7 @@ bool carrier_check();
 // and a byte in (never in a local run). One status request.
 bool caller_byte_ready();
 
-// Puts the console's program-wide state (local_mode, the minute tick, the
-// window handles, the chat's repaint, the hot-key hook) back as at program
-// start.
+// Puts the console's program-wide state (console/console_state.hpp: local_mode,
+// the minute tick, the window handles, the chat's repaint, the hot-key hook,
+// the wait) back as at program start, closing the system wait's descriptors.
 void console_reset();

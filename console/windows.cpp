@@ -1,8 +1,5 @@
 #include "console/windows.hpp"
 
-WinHandle main_window = 0;
-WinHandle status_window = 0;
-
 bool door_windows_open() {
     main_window = win_open(0, 0, 22, 79, kNoFrame, kMainAttr, kMainAttr);
     if (main_window == 0)

@@ -12,8 +12,6 @@
 #include "door/files/log.hpp"
 #include "game/screen_text.hpp"
 
-HuntTally hunt_tally;
-
 bool shot_pay() {
     if (caller_info.minutes_left <= game_settings.minutes_per_shot)
         return false;

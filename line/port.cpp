@@ -2,38 +2,24 @@
 
 #include <utility>
 
-#include "line/line_driver.hpp"
-
-std::int16_t port_index = 0;
+#include "line/line_state.hpp"
 
 namespace line {
-namespace {
-
-std::unique_ptr<LineDriver> installed;
-LineOpener opener = nullptr;
-
-}  // namespace
 
 void line_install(std::unique_ptr<LineDriver> driver) {
-    installed = std::move(driver);
+    line_state.installed = std::move(driver);
 }
 
 LineDriver* line_driver() {
-    return installed.get();
+    return line_state.installed.get();
 }
 
 void line_set_opener(LineOpener replacement) {
-    opener = replacement;
+    line_state.opener = replacement;
 }
 
 void line_shutdown() {
-    installed.reset();
-}
-
-void line_reset() {
-    installed.reset();
-    opener = nullptr;
-    port_index = 0;
+    line_state.installed.reset();
 }
 
 }  // namespace line
@@ -41,9 +27,14 @@ void line_reset() {
 using line::line_driver;
 using line::LineDriver;
 
-int port_init(std::int16_t index) {
+void port_select(std::int16_t index) {
     port_index = index;
-    auto driver = (line::opener ? line::opener : line::line_open)(index);
+}
+
+int port_init(std::int16_t index) {
+    port_select(index);
+    const line::LineOpener opener = line::line_state.opener;
+    auto driver = (opener ? opener : line::line_open)(index);
     if (!driver)
         return -1;
     line::line_install(std::move(driver));
