@@ -57,21 +57,9 @@ void caller_line_close() {
     line::line_shutdown();
 }
 
-namespace {
-
-bool present_with(bool carrier) {
-    return local_mode || carrier;
-}
-
-}  // namespace
-
-bool caller_present() {
-    return present_with(port_carrier() != 0);
-}
-
 bool carrier_check() {
     const bool carrier = port_carrier() != 0;
-    if (!present_with(carrier))
+    if (!carrier && !local_mode)
         carrier_lost();
     return carrier;
 }

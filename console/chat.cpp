@@ -41,13 +41,6 @@ struct Chat {
     }
 };
 
-// The caller's cursor goes home with the clear: xterm-style terminals leave
-// it where it was.
-void clear_both_screens() {
-    win_activate(main_window);
-    door_sequence("\x1b[2J\x1b[H", {LocalEffect::clear_window});
-}
-
 int cursor_column() {
     int row = 0, col = 0;
     win_get_cursor(&row, &col);

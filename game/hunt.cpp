@@ -8,6 +8,7 @@
 #include "console/door_output.hpp"
 #include "console/status_bar.hpp"
 #include "console/wait.hpp"
+#include "console/windows.hpp"
 #include "common/clock.hpp"
 #include "game/game_state.hpp"
 #include "game/random.hpp"
@@ -99,7 +100,7 @@ void hunt_setup() {
 void shot_erase(const Shot& shot) {
     door_goto(shot.row, shot.column);
     door_color(Colour::black, Background::black, Bold::off, Blink::off);
-    field_text(" ");
+    main_print(" ");
 }
 
 bool shot_in_sprite(const Shot& shot, const Animal& animal) {
@@ -113,7 +114,7 @@ void hit_book(int gun, Shot& shot, Animal& animal) {
     hit_score(gun, animal.direction);
     door_goto(animal.row, animal.column);
     door_color(kHitColour, Background::black, Bold::on, Blink::off);
-    field_text("\\|/");
+    main_print("\\|/");
     field_text_at(animal.row + 1, animal.column, "/|\\");
     animal.colour = kHitColour;
     shot.state = kIdle;

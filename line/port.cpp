@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "line/line_speeds.hpp"
 #include "line/line_state.hpp"
 
 namespace line {
@@ -44,12 +45,8 @@ int port_init(std::int16_t index) {
 // The speed code of the settings byte, bits 7-5; rates outside the table
 // are set as 19200.
 std::uint8_t port_settings_byte(std::int32_t baud) {
-    constexpr struct { std::int32_t baud; std::uint8_t code; } table[] = {
-        {300, 0x40}, {600, 0x60}, {1200, 0x80}, {2400, 0xA0},
-        {4800, 0xC0}, {9600, 0xE0}, {19200, 0x00},
-    };
     constexpr std::uint8_t eight_none_one = 0x03;
-    for (const auto& row : table)
+    for (const line::LineSpeed& row : line::kLineSpeeds)
         if (row.baud == baud)
             return row.code | eight_none_one;
     return eight_none_one;
