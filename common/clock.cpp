@@ -21,6 +21,7 @@ public:
 
 SystemClock system_clock;
 
+// The installed clock, else the system's.
 Clock& active_clock() {
     return common_state.active_clock ? *common_state.active_clock : system_clock;
 }

@@ -154,6 +154,7 @@ private:
     Registration watched_[kWatched];
 };
 
+// The installed waiter, else the system's wait, made at its first use.
 Waiter& active_waiter() {
     if (console_state.active_waiter)
         return *console_state.active_waiter;
