@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "common/common_state.hpp"
+
 namespace {
 
 // steady_clock is CLOCK_MONOTONIC, the clock the wait's timer runs on.
@@ -18,7 +20,11 @@ public:
 };
 
 SystemClock system_clock;
-Clock* active_clock = &system_clock;
+
+// The installed clock, else the system's.
+Clock& active_clock() {
+    return common_state.active_clock ? *common_state.active_clock : system_clock;
+}
 
 }  // namespace
 
@@ -27,7 +33,7 @@ std::int32_t clock_seconds() {
 }
 
 std::int64_t clock_ms() {
-    return active_clock->now_ms();
+    return active_clock().now_ms();
 }
 
 std::int32_t monotonic_seconds() {
@@ -35,9 +41,9 @@ std::int32_t monotonic_seconds() {
 }
 
 std::int64_t monotonic_ms() {
-    return active_clock->monotonic_ms();
+    return active_clock().monotonic_ms();
 }
 
 void clock_install(Clock* clock) {
-    active_clock = clock ? clock : &system_clock;
+    common_state.active_clock = clock;
 }

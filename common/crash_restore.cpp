@@ -3,29 +3,17 @@
 #include <fcntl.h>
 #include <signal.h>
 
-#include <atomic>
+#include "common/common_state.hpp"
 
 namespace {
 
-constexpr int kSlots = 8;
 constexpr int kCrashSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 
-// A slot is taken while fd >= 0; the handler reads only published slots.
-struct Slot {
-    std::atomic<int> fd{-1};
-    bool has_terminal = false;
-    termios terminal{};
-    bool has_flags = false;
-    int flags = 0;
-};
-
-Slot slots[kSlots];
-
-Slot* slot_for(int fd) {
-    for (Slot& slot : slots)
+CrashSlot* slot_for(int fd) {
+    for (CrashSlot& slot : common_state.crash_slots)
         if (slot.fd.load() == fd)
             return &slot;
-    for (Slot& slot : slots) {
+    for (CrashSlot& slot : common_state.crash_slots) {
         int free = -1;
         if (slot.fd.compare_exchange_strong(free, -2)) {
             slot.has_terminal = slot.has_flags = false;
@@ -40,7 +28,7 @@ template <typename Fill>
 void remember(int fd, Fill fill) {
     if (fd < 0)
         return;
-    Slot* slot = slot_for(fd);
+    CrashSlot* slot = slot_for(fd);
     if (!slot)
         return;
     slot->fd.store(-2);
@@ -60,28 +48,28 @@ extern "C" void on_crash_signal(int signal) {
 }  // namespace
 
 void crash_restore_terminal(int fd, const termios& settings) {
-    remember(fd, [&](Slot& slot) {
+    remember(fd, [&](CrashSlot& slot) {
         slot.terminal = settings;
         slot.has_terminal = true;
     });
 }
 
 void crash_restore_flags(int fd, int flags) {
-    remember(fd, [&](Slot& slot) {
+    remember(fd, [&](CrashSlot& slot) {
         slot.flags = flags;
         slot.has_flags = true;
     });
 }
 
 void crash_restore_forget(int fd) {
-    for (Slot& slot : slots) {
+    for (CrashSlot& slot : common_state.crash_slots) {
         int held = fd;
         slot.fd.compare_exchange_strong(held, -1);
     }
 }
 
 void crash_restore_now() {
-    for (Slot& slot : slots) {
+    for (CrashSlot& slot : common_state.crash_slots) {
         const int fd = slot.fd.load();
         if (fd < 0)
             continue;
@@ -93,10 +81,9 @@ void crash_restore_now() {
 }
 
 void crash_restore_install() {
-    static bool installed = false;
-    if (installed)
+    if (common_state.crash_handlers_installed)
         return;
-    installed = true;
+    common_state.crash_handlers_installed = true;
     struct sigaction action {};
     action.sa_handler = on_crash_signal;
     sigemptyset(&action.sa_mask);

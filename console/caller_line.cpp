@@ -10,8 +10,6 @@
 #include "line/line_driver.hpp"
 #include "line/port.hpp"
 
-bool local_mode = false;
-
 namespace {
 
 // The handed line installed, unless the port's own setting is given or the
@@ -22,7 +20,7 @@ bool handed_line_install(int index, const HandedLine& handed) {
     auto line = line::line_open_handed(handed.comm_type, handed.handle);
     if (!line)
         return false;
-    port_index = static_cast<std::int16_t>(index);
+    port_select(static_cast<std::int16_t>(index));
     line::line_install(std::move(line));
     return true;
 }
@@ -31,7 +29,7 @@ bool handed_line_install(int index, const HandedLine& handed) {
 
 bool caller_line_open(int com_port, std::int32_t baud, const HandedLine& handed) {
     line::line_signals_install();
-    port_index = 0;
+    port_select(0);
     local_mode = com_port == 0;
     if (local_mode)
         return true;
@@ -59,21 +57,9 @@ void caller_line_close() {
     line::line_shutdown();
 }
 
-namespace {
-
-bool present_with(bool carrier) {
-    return local_mode || carrier;
-}
-
-}  // namespace
-
-bool caller_present() {
-    return present_with(port_carrier() != 0);
-}
-
 bool carrier_check() {
     const bool carrier = port_carrier() != 0;
-    if (!present_with(carrier))
+    if (!carrier && !local_mode)
         carrier_lost();
     return carrier;
 }
@@ -83,13 +69,4 @@ bool caller_byte_ready() {
         return false;
     const std::uint16_t status = port_status();
     return (status & kStatusCarrier) && (status & kStatusDataReady);
-}
-
-void console_reset() {
-    local_mode = false;
-    last_minute_tick = 0;
-    main_window = 0;
-    status_window = 0;
-    chat_set_repaint(nullptr);
-    hotkey_hook_install(nullptr);
 }

@@ -31,8 +31,6 @@ bool caller_line_owns_standard_io();
 void caller_line_drain();
 // Closes the line and gives back what it borrowed (a terminal's settings).
 void caller_line_close();
-// True while the caller is there: a carrier, or a local run.
-bool caller_present();
 // Ends the visit as a dropped line when the caller is no longer there.
 // Returns whether the line has a carrier (false in a local run without
 // one), so that output can go by the same status request.
@@ -41,7 +39,7 @@ bool carrier_check();
 // and a byte in (never in a local run). One status request.
 bool caller_byte_ready();
 
-// Puts the console's program-wide state (local_mode, the minute tick, the
-// window handles, the chat's repaint, the hot-key hook) back as at program
-// start.
+// Puts the console's program-wide state (console/console_state.hpp: local_mode,
+// the minute tick, the window handles, the chat's repaint, the hot-key hook,
+// the wait) back as at program start, closing the system wait's descriptors.
 void console_reset();

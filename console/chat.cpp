@@ -9,14 +9,11 @@
 #include "console/wait.hpp"
 #include "console/windows.hpp"
 #include "console/caller_line.hpp"
+#include "console/console_state.hpp"
 #include "line/port.hpp"
 #include "screen/key_codes.hpp"
 
 namespace {
-
-void (*chat_repaint)() = nullptr;
-bool chat_running = false;
-bool chat_leave = false;  // an Alt-C read by the chat's own output
 
 constexpr int kLastColumn = 78;  // a cursor past it wraps the line
 constexpr std::size_t kWordMax = 79;
@@ -43,13 +40,6 @@ struct Chat {
         word[0] = '\0';
     }
 };
-
-// The caller's cursor goes home with the clear: xterm-style terminals leave
-// it where it was.
-void clear_both_screens() {
-    win_activate(main_window);
-    door_sequence("\x1b[2J\x1b[H", {LocalEffect::clear_window});
-}
 
 int cursor_column() {
     int row = 0, col = 0;
@@ -174,21 +164,21 @@ void chat_end() {
     door_color(Colour::magenta, Background::black, Bold::on, Blink::off);
     door_print("\n\nChat mode ended...\n\n", nullptr, main_window);
     clear_both_screens();
-    if (chat_repaint)
-        chat_repaint();
+    if (console_state.chat_repaint)
+        console_state.chat_repaint();
     status_bar_show(StatusView::caller);
 }
 
 struct ChatRunning {
-    ChatRunning() { chat_running = true, chat_leave = false; }
-    ~ChatRunning() { chat_running = false; }
+    ChatRunning() { console_state.chat_running = true, console_state.chat_leave = false; }
+    ~ChatRunning() { console_state.chat_running = false; }
 };
 
 void chat_talk() {
     const ChatRunning running;
     chat_begin();
     Chat chat;
-    while (!chat_leave) {
+    while (!console_state.chat_leave) {
         bool took = false, done = false;
         const KeyCode key = poll_chat_key(chat, took, done);
         if (done)
@@ -205,15 +195,15 @@ void chat_talk() {
 }  // namespace
 
 void chat_set_repaint(void (*repaint)()) {
-    chat_repaint = repaint;
+    console_state.chat_repaint = repaint;
 }
 
 // The sysop types to the caller until Alt-C; each side in its own colour.
 // The chat's own output reads local keys as hot keys, so an Alt-C can come
 // back here from inside the chat: it ends the chat rather than open another.
 void chat_mode() {
-    if (chat_running) {
-        chat_leave = true;
+    if (console_state.chat_running) {
+        console_state.chat_leave = true;
         return;
     }
     chat_talk();

@@ -13,7 +13,6 @@
 #include "console/caller_line.hpp"
 #include "line/port.hpp"
 
-std::int32_t last_minute_tick = 0;
 
 namespace {
 

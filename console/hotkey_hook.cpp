@@ -1,15 +1,11 @@
 #include "console/hotkey_hook.hpp"
 
-namespace {
-
-HotKeyHandler installed_hotkeys = nullptr;
-
-}  // namespace
+#include "console/console_state.hpp"
 
 void hotkey_hook_install(HotKeyHandler handler) {
-    installed_hotkeys = handler;
+    console_state.installed_hotkeys = handler;
 }
 
 KeyCode hotkey_pass(KeyCode key) {
-    return installed_hotkeys ? installed_hotkeys(key) : key;
+    return console_state.installed_hotkeys ? console_state.installed_hotkeys(key) : key;
 }

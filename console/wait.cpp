@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "console/caller_line.hpp"
+#include "console/console_state.hpp"
 #include "console/status_bar.hpp"
 #include "common/clock.hpp"
 #include "line/line_driver.hpp"
@@ -152,8 +154,14 @@ private:
     Registration watched_[kWatched];
 };
 
-TickWaiter tick_waiter;
-Waiter* active_waiter = &tick_waiter;
+// The installed waiter, else the system's wait, made at its first use.
+Waiter& active_waiter() {
+    if (console_state.active_waiter)
+        return *console_state.active_waiter;
+    if (!console_state.tick_waiter)
+        console_state.tick_waiter = std::make_unique<TickWaiter>();
+    return *console_state.tick_waiter;
+}
 
 void flush_both_screens() {
     if (line::LineDriver* driver = line::line_driver())
@@ -176,14 +184,14 @@ void door_wait() {
         carrier_lost();
     flush_both_screens();
     const std::int64_t next_second = (monotonic_ms() / 1000 + 1) * 1000;
-    active_waiter->wait_until(next_second);
+    active_waiter().wait_until(next_second);
 }
 
 void door_pause_ms(int ms) {
     flush_both_screens();
-    active_waiter->pause_ms(ms);
+    active_waiter().pause_ms(ms);
 }
 
 void wait_install(Waiter* waiter) {
-    active_waiter = waiter ? waiter : &tick_waiter;
+    console_state.active_waiter = waiter;
 }

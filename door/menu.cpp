@@ -32,20 +32,16 @@ constexpr PromptPiece kPrompt[] = {
 constexpr int kPromptColumn = 27;
 constexpr const char* kPromptBlank = "                            ";  // 28 blanks
 
-void print(const char* text) {
-    door_print(text, nullptr, main_window);
-}
-
 // Says that the time is too short for a hunt when it is; true then.
 bool too_little_time() {
     if (static_cast<std::int32_t>(game_settings.minutes_per_shot) <= caller_info.minutes_left)
         return false;
     door_color(Colour::red, Background::black, Bold::on, Blink::off);
     door_goto(12, 19);
-    print("You do not have enough time left for a hunt!");
+    main_print("You do not have enough time left for a hunt!");
     door_color(Colour::cyan, Background::black, Bold::on, Blink::off);
     door_goto(13, 20);
-    print("Please play again when you have more time.");
+    main_print("Please play again when you have more time.");
     return true;
 }
 
@@ -57,7 +53,7 @@ void prompt_show() {
             door_goto(piece.row, kPromptColumn);
         if (piece.row != 13)
             door_color(piece.colour, Background::black, Bold::on, Blink::off);
-        print(piece.text);
+        main_print(piece.text);
     }
 }
 
@@ -67,7 +63,7 @@ char prompt_read_key() {
     door_input(key, 1, InputMode::as_typed, main_window);
     for (int row : {12, 13}) {
         door_goto(row, kPromptColumn);
-        print(kPromptBlank);
+        main_print(kPromptBlank);
     }
     return key[0];
 }

@@ -71,13 +71,6 @@ void open_windows() {
         program_end(1, kNoWindows);
 }
 
-// Clears the caller's screen and the main window. The cursor is sent home
-// too: xterm-style terminals clear without moving it.
-void clear_both_screens() {
-    win_activate(main_window);
-    door_sequence("\x1b[2J\x1b[H", {LocalEffect::clear_window});
-}
-
 void start_up(int argc, char** argv) {
     file_ops::file_size_signal_ignore();
     hotkeys_install();

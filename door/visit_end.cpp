@@ -15,13 +15,9 @@ namespace {
 
 constexpr int kDotPauseMs = 100;
 
-void print(const char* text) {
-    door_print(text, nullptr, main_window);
-}
-
 void failure_show(const char* message) {
     door_color(Colour::red, Background::black, Bold::on, Blink::off);
-    print(message);
+    main_print(message);
 }
 
 // Corvale.Tym and, when the sysop asks for it, the board's own file.
@@ -43,17 +39,17 @@ void bottom_rows_clear() {
 void farewell() {
     door_goto(22, 1);
     door_color(Colour::white, Background::black, Bold::on, Blink::off);
-    print("Thank you for using another fine ");
+    main_print("Thank you for using another fine ");
     door_color(Colour::green, Background::black, Bold::on, Blink::off);
-    print("Zentholm/Qivarro");
+    main_print("Zentholm/Qivarro");
     door_color(Colour::white, Background::black, Bold::on, Blink::off);
-    print(" product.\n");
+    main_print(" product.\n");
     door_color(Colour::green, Background::black, Bold::on, Blink::off);
-    print("Returning you to the BBS");
+    main_print("Returning you to the BBS");
     for (Colour colour : {Colour::blue, Colour::green, Colour::cyan, Colour::red, Colour::magenta,
                           Colour::brown, Colour::white}) {
         door_color(colour, Background::black, Bold::on, Blink::off);
-        print(" .");
+        main_print(" .");
         door_pause_ms(kDotPauseMs);
     }
 }

@@ -2,6 +2,7 @@
 
 
 #include "console/door_output.hpp"
+#include "console/windows.hpp"
 #include "door/files/config.hpp"
 #include "game/scoring.hpp"
 #include "game/screen_text.hpp"
@@ -28,15 +29,15 @@ void price_line_draw() {
     door_color(Colour::blue, Background::black, Bold::on, Blink::off);
     field_number("%2d", game_settings.minutes_per_shot);
     door_color(Colour::cyan, Background::black, Bold::on, Blink::off);
-    field_text(" minutes.   If you hit an animal, the");
+    main_print(" minutes.   If you hit an animal, the");
 }
 
 void text_page_show() {
     door_goto(8, kTextColumn);
     door_color(Colour::brown, Background::black, Bold::on, Blink::off);
-    field_text("Brakmor");
+    main_print("Brakmor");
     door_color(Colour::cyan, Background::black, Bold::on, Blink::off);
-    field_text(" is an  on-line action/arcade game.   The object of");
+    main_print(" is an  on-line action/arcade game.   The object of");
     int row = 9;
     for (const char* line : kHelpLines) {
         if (line)
@@ -47,7 +48,7 @@ void text_page_show() {
     }
     door_goto(17, 22);
     door_color(Colour::magenta, Background::black, Bold::on, Blink::off);
-    field_text("Press a key to view the scoring tables.");
+    main_print("Press a key to view the scoring tables.");
     field_key_wait();
     for (int row = 17; row >= 8; --row)
         field_blank(row, kTextColumn, kTextWidth);

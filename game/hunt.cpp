@@ -8,7 +8,9 @@
 #include "console/door_output.hpp"
 #include "console/status_bar.hpp"
 #include "console/wait.hpp"
+#include "console/windows.hpp"
 #include "common/clock.hpp"
+#include "game/game_state.hpp"
 #include "game/random.hpp"
 #include "game/scoring.hpp"
 #include "game/screen_text.hpp"
@@ -16,22 +18,6 @@
 
 namespace {
 
-struct Animal {
-    Colour colour;          // red once it is hit
-    std::int8_t column;     // left cell of the sprite
-    std::int8_t row;        // upper line of the sprite
-    std::int8_t direction;  // 1 left to right, -1 right to left, 0 none
-    std::int8_t speed;      // columns per step
-};
-
-struct Shot {
-    std::int8_t state;  // kIdle, or kFlying, which is also its colour
-    std::int8_t column;
-    std::int8_t row;
-};
-
-constexpr int kAnimalCount = 6;
-constexpr int kGunCount = 5;
 constexpr int kFirstGun = 4;
 constexpr Colour kHitColour = Colour::red;
 constexpr std::int8_t kIdle = 0;
@@ -42,14 +28,6 @@ constexpr int kRightStart = 11;  // walking right: starts here, leaves past 67
 constexpr int kRightLast = 67;
 constexpr int kLeftStart = 68;   // walking left: starts here, leaves below 12
 constexpr int kLeftLast = 12;
-
-Animal hunt_animals[kAnimalCount];
-Shot hunt_shots[kGunCount];
-std::int16_t animals_left = 0;
-bool forfeit = false;
-std::int32_t step_time = 0;
-// Animals hit in the step under way: their hit mark stands until the next.
-bool hit_this_step[kAnimalCount] = {};
 
 int gun_column(int gun) {
     assert(gun >= kFirstGun && gun < kFirstGun + kGunCount);
@@ -64,10 +42,10 @@ bool walking(const Animal& animal) {
 // The whole sprite, blank cells included: the start of a hunt and the blanking.
 void animals_draw(bool visible, bool keep_fresh_hits = false) {
     for (int i = 0; i < kAnimalCount; ++i) {
-        const Animal& animal = hunt_animals[i];
+        const Animal& animal = game_state.hunt_animals[i];
         // The blanking of a step leaves out the animals hit in it, or their
         // hit mark would be wiped as soon as it was drawn; the next step blanks it.
-        if (animal.direction == 0 || (keep_fresh_hits && hit_this_step[i]))
+        if (animal.direction == 0 || (keep_fresh_hits && game_state.hit_this_step[i]))
             continue;
         if (visible)
             door_color(animal.colour, Background::black, Bold::on, Blink::off);
@@ -104,16 +82,16 @@ Animal animal_draw_new() {
 }
 
 void hunt_setup() {
-    for (Animal& animal : hunt_animals)
+    for (Animal& animal : game_state.hunt_animals)
         animal = Animal{};
-    for (Shot& shot : hunt_shots)
+    for (Shot& shot : game_state.hunt_shots)
         shot = Shot{};
-    forfeit = false;
+    game_state.forfeit = false;
     random_seed_from_clock();
-    animals_left = static_cast<std::int16_t>(random_scaled(5, 1));
+    game_state.animals_left = static_cast<std::int16_t>(random_scaled(5, 1));
     hunt_tally = HuntTally{};
-    for (int i = 0; i < animals_left; ++i)
-        hunt_animals[i] = animal_draw_new();
+    for (int i = 0; i < game_state.animals_left; ++i)
+        game_state.hunt_animals[i] = animal_draw_new();
     status_bar_show(StatusView::caller);
     animals_draw(true);
 }
@@ -122,7 +100,7 @@ void hunt_setup() {
 void shot_erase(const Shot& shot) {
     door_goto(shot.row, shot.column);
     door_color(Colour::black, Background::black, Bold::off, Blink::off);
-    field_text(" ");
+    main_print(" ");
 }
 
 bool shot_in_sprite(const Shot& shot, const Animal& animal) {
@@ -132,22 +110,22 @@ bool shot_in_sprite(const Shot& shot, const Animal& animal) {
 }
 
 void hit_book(int gun, Shot& shot, Animal& animal) {
-    hit_this_step[&animal - hunt_animals] = true;
+    game_state.hit_this_step[&animal - game_state.hunt_animals] = true;
     hit_score(gun, animal.direction);
     door_goto(animal.row, animal.column);
     door_color(kHitColour, Background::black, Bold::on, Blink::off);
-    field_text("\\|/");
+    main_print("\\|/");
     field_text_at(animal.row + 1, animal.column, "/|\\");
     animal.colour = kHitColour;
     shot.state = kIdle;
-    --animals_left;
+    --game_state.animals_left;
     minutes_counter_show();
     status_bar_show(StatusView::caller);
 }
 
 // Tested against the animals where they stood after the previous step.
 void shot_hit_test(int gun, Shot& shot) {
-    for (Animal& animal : hunt_animals) {
+    for (Animal& animal : game_state.hunt_animals) {
         if (walking(animal) && shot_in_sprite(shot, animal)) {
             hit_book(gun, shot, animal);
             return;
@@ -172,7 +150,7 @@ void animal_move(Animal& animal) {
     const bool off = animal.direction == 1 ? animal.column > kRightLast : animal.column < kLeftLast;
     if (off) {
         animal.direction = 0;
-        --animals_left;
+        --game_state.animals_left;
         return;
     }
     animal_step_draw(animal);
@@ -180,20 +158,20 @@ void animal_move(Animal& animal) {
 
 // Shots move and hit first, then every animal is blanked and moves on.
 void hunt_step() {
-    for (bool& hit : hit_this_step)
+    for (bool& hit : game_state.hit_this_step)
         hit = false;
     for (int i = 0; i < kGunCount; ++i)
-        if (hunt_shots[i].state == kFlying)
-            shot_move(kFirstGun + i, hunt_shots[i]);
+        if (game_state.hunt_shots[i].state == kFlying)
+            shot_move(kFirstGun + i, game_state.hunt_shots[i]);
     animals_draw(false, true);
-    for (Animal& animal : hunt_animals)
+    for (Animal& animal : game_state.hunt_animals)
         if (walking(animal))
             animal_move(animal);
 }
 
 void gun_fire(int gun) {
     assert(gun >= kFirstGun && gun < kFirstGun + kGunCount);
-    Shot& shot = hunt_shots[gun - kFirstGun];
+    Shot& shot = game_state.hunt_shots[gun - kFirstGun];
     if (shot.state != kIdle || !shot_pay())
         return;
     shot.row = kLaunchRow;
@@ -209,7 +187,7 @@ bool poll_pass() {
     // An F is looked at only after the next step, and skips this pass's
     // minute charge.
     if (c == 'F' || c == 'f') {
-        forfeit = true;
+        game_state.forfeit = true;
         return true;
     }
     if (c >= '4' && c <= '8')
@@ -221,9 +199,9 @@ bool poll_pass() {
 // Poll passes until the clock's second has moved on, then one step. A pass
 // that found nothing waits for input or the next second instead of spinning.
 void hunt_play() {
-    while (!forfeit && animals_left > 0) {
-        step_time = monotonic_seconds();
-        while (monotonic_seconds() - step_time < 1) {
+    while (!game_state.forfeit && game_state.animals_left > 0) {
+        game_state.step_time = monotonic_seconds();
+        while (monotonic_seconds() - game_state.step_time < 1) {
             if (!poll_pass())
                 door_wait();
         }
@@ -233,7 +211,7 @@ void hunt_play() {
 
 void hunt_end() {
     animals_draw(false);
-    for (const Shot& shot : hunt_shots)
+    for (const Shot& shot : game_state.hunt_shots)
         if (shot.state == kFlying)
             shot_erase(shot);
     hunt_summary_show(hunt_tally);
@@ -245,14 +223,4 @@ void hunt_run() {
     hunt_setup();
     hunt_play();
     hunt_end();
-}
-
-void game_reset() {
-    for (Animal& animal : hunt_animals) animal = Animal{};
-    for (Shot& shot : hunt_shots) shot = Shot{};
-    animals_left = 0;
-    forfeit = false;
-    step_time = 0;
-    for (bool& hit : hit_this_step) hit = false;
-    hunt_tally = HuntTally{};
 }

@@ -3,15 +3,10 @@
 #include <cmath>
 
 #include "common/clock.hpp"
-
-namespace {
-
-std::uint32_t random_state = 1;
-
-}  // namespace
+#include "game/game_state.hpp"
 
 void random_seed(std::uint32_t seed) {
-    random_state = seed;
+    game_state.random_state = seed;
 }
 
 void random_seed_from_clock() {
@@ -20,8 +15,8 @@ void random_seed_from_clock() {
 }
 
 int random_next() {
-    random_state = random_state * 214013u + 2531011u;
-    return static_cast<int>((random_state >> 16) & 0x7FFFu);
+    game_state.random_state = game_state.random_state * 214013u + 2531011u;
+    return static_cast<int>((game_state.random_state >> 16) & 0x7FFFu);
 }
 
 // The hunt has always rounded by formatting with "%3.0f" and reading the text

@@ -12,8 +12,6 @@
 #include "door/files/log.hpp"
 #include "game/screen_text.hpp"
 
-HuntTally hunt_tally;
-
 bool shot_pay() {
     if (caller_info.minutes_left <= game_settings.minutes_per_shot)
         return false;
@@ -47,7 +45,7 @@ void minute_charge() {
 }
 
 void minutes_counter_show() {
-    door_goto(4, 67);
+    door_goto(kMinutesRow, kMinutesColumn);
     door_color(Colour::blue, Background::black, Bold::on, Blink::off);
     field_number("%d ", static_cast<int>(caller_info.minutes_left));
 }
@@ -57,10 +55,10 @@ namespace {
 void summary_labels_draw() {
     door_goto(10, 26);
     door_color(Colour::green, Background::black, Bold::on, Blink::off);
-    field_text("Here's a summary of your hunt:");
+    main_print("Here's a summary of your hunt:");
     door_goto(11, 21);
     door_color(Colour::cyan, Background::black, Bold::on, Blink::off);
-    field_text("Shots Hit   :");
+    main_print("Shots Hit   :");
     field_text_at(11, 39, "Amount of Time Won  :");
     field_text_at(12, 21, "Shots Missed:");
     field_text_at(12, 39, "Amount of Time Lost :");

@@ -7,19 +7,15 @@
 #include "console/door_output.hpp"
 #include "console/windows.hpp"
 
-void field_text(const char* text) {
-    door_print(text, nullptr, main_window);
-}
-
 void field_text_at(int row, int col, const char* text) {
     door_goto(row, col);
-    field_text(text);
+    main_print(text);
 }
 
 void field_number(const char* format, int value) {
     char text[24];
     std::snprintf(text, sizeof text, format, value);
-    field_text(text);
+    main_print(text);
 }
 
 void field_number_at(int row, int col, int value) {

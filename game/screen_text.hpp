@@ -2,8 +2,6 @@
 // Output into the field of the game screen: every text goes to main_window
 // with no abort keys, at 1-based screen rows and columns.
 
-// Prints text at the cursor.
-void field_text(const char* text);
 // Moves the cursor to (row, col) and prints text there.
 void field_text_at(int row, int col, const char* text);
 // A number in a printf format that takes one int, at the cursor.

@@ -9,6 +9,7 @@
 #include "door/files/config.hpp"
 #include "door/files/temp_file.hpp"
 #include "common/program_end.hpp"
+#include "game/scoring.hpp"
 #include "game/screen_text.hpp"
 
 namespace {
@@ -66,15 +67,15 @@ std::string welcome_picture() {
 void price_row_show() {
     door_goto(4, 12);
     door_color(Colour::magenta, Background::black, Bold::on, Blink::off);
-    field_text("Each shot is worth ");
+    main_print("Each shot is worth ");
     door_color(Colour::blue, Background::black, Bold::on, Blink::off);
     field_number("%d", game_settings.minutes_per_shot);
     door_color(Colour::magenta, Background::black, Bold::on, Blink::off);
-    field_text(" minutes.");
+    main_print(" minutes.");
     // "Your minutes remaining:" starts in column 43 for a price of one or two digits.
-    field_text(game_settings.minutes_per_shot <= 9 ? "  " : " ");
-    field_text("Your minutes remaining:");
-    door_goto(4, 67);
+    main_print(game_settings.minutes_per_shot <= 9 ? "  " : " ");
+    main_print("Your minutes remaining:");
+    door_goto(kMinutesRow, kMinutesColumn);
     door_color(Colour::blue, Background::black, Bold::on, Blink::off);
     field_number("%d", static_cast<int>(caller_info.minutes_left));
 }

@@ -6,15 +6,10 @@
 #include <cstdint>
 
 #include "line/line_openers.hpp"
+#include "line/line_speeds.hpp"
 
 namespace line {
 namespace {
-
-// Speed codes of the settings byte, bits 7-5.
-constexpr struct { std::uint8_t code; speed_t speed; } kSpeedCodes[] = {
-    {0x40, B300}, {0x60, B600}, {0x80, B1200}, {0xA0, B2400},
-    {0xC0, B4800}, {0xE0, B9600}, {0x00, B19200},
-};
 
 // A serial port: the kernel drops the line when DCD falls (CLOCAL off), and
 // the carrier bit is DCD itself.
@@ -30,7 +25,7 @@ public:
 
     std::uint16_t set_line(std::uint8_t settings_byte) override {
         termios settings{};
-        for (const auto& row : kSpeedCodes)
+        for (const LineSpeed& row : kLineSpeeds)
             if (row.code == (settings_byte & 0xE0) && ::tcgetattr(out_fd(), &settings) == 0) {
                 ::cfsetispeed(&settings, row.speed);
                 ::cfsetospeed(&settings, row.speed);

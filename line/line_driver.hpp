@@ -62,8 +62,8 @@ LineDriver* line_driver();
 void line_set_opener(LineOpener opener);  // nullptr: line_open
 // Closes the line and gives back what was borrowed (a terminal's settings).
 void line_shutdown();
-// Puts the line layer's program-wide state (port_index, the installed driver,
-// the opener) back as at program start.
+// Puts the line layer's program-wide state (line/line_state.hpp and
+// port_index) back as at program start, closing the line and the signal pipe.
 void line_reset();
 
 // Signals are noticed through one pipe: its descriptor becomes readable.

@@ -6,6 +6,7 @@
 
 #include "line/line_driver.hpp"
 #include "line/line_openers.hpp"
+#include "line/line_state.hpp"
 #include "line/system_console.hpp"
 
 namespace line {
@@ -58,8 +59,6 @@ bool add_layer(FdLine& line, std::unique_ptr<LineFilter> filter) {
     return true;
 }
 
-std::string open_advice;
-
 std::string variable_for(int index) {
     return "BRAKMOR_COM" + std::to_string(index + 1);
 }
@@ -73,7 +72,7 @@ std::string setting_for(int index) {
     const std::string device = "/dev/ttyS" + std::to_string(index);
     if (!is_system_console(device))
         return device;
-    open_advice = "Set " + variable + " to the caller's line (see brakmor(6)).\n";
+    line_state.open_advice = "Set " + variable + " to the caller's line (see brakmor(6)).\n";
     return {};
 }
 
@@ -103,7 +102,7 @@ std::unique_ptr<LineDriver> line_open_handed(int comm_type, int handle) {
 
 // COM (index + 1) as BRAKMOR_COM<n> names it, telnet beneath UTF-8.
 std::unique_ptr<LineDriver> line_open(int index) {
-    open_advice.clear();
+    line_state.open_advice.clear();
     if (index < 0 || index >= kHighestCom)
         return nullptr;
     ::signal(SIGPIPE, SIG_IGN);
@@ -119,7 +118,7 @@ std::unique_ptr<LineDriver> line_open(int index) {
 }
 
 const std::string& line_open_advice() {
-    return open_advice;
+    return line_state.open_advice;
 }
 
 }  // namespace line

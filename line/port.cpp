@@ -2,38 +2,25 @@
 
 #include <utility>
 
-#include "line/line_driver.hpp"
-
-std::int16_t port_index = 0;
+#include "line/line_speeds.hpp"
+#include "line/line_state.hpp"
 
 namespace line {
-namespace {
-
-std::unique_ptr<LineDriver> installed;
-LineOpener opener = nullptr;
-
-}  // namespace
 
 void line_install(std::unique_ptr<LineDriver> driver) {
-    installed = std::move(driver);
+    line_state.installed = std::move(driver);
 }
 
 LineDriver* line_driver() {
-    return installed.get();
+    return line_state.installed.get();
 }
 
 void line_set_opener(LineOpener replacement) {
-    opener = replacement;
+    line_state.opener = replacement;
 }
 
 void line_shutdown() {
-    installed.reset();
-}
-
-void line_reset() {
-    installed.reset();
-    opener = nullptr;
-    port_index = 0;
+    line_state.installed.reset();
 }
 
 }  // namespace line
@@ -41,9 +28,14 @@ void line_reset() {
 using line::line_driver;
 using line::LineDriver;
 
-int port_init(std::int16_t index) {
+void port_select(std::int16_t index) {
     port_index = index;
-    auto driver = (line::opener ? line::opener : line::line_open)(index);
+}
+
+int port_init(std::int16_t index) {
+    port_select(index);
+    const line::LineOpener opener = line::line_state.opener;
+    auto driver = (opener ? opener : line::line_open)(index);
     if (!driver)
         return -1;
     line::line_install(std::move(driver));
@@ -53,12 +45,8 @@ int port_init(std::int16_t index) {
 // The speed code of the settings byte, bits 7-5; rates outside the table
 // are set as 19200.
 std::uint8_t port_settings_byte(std::int32_t baud) {
-    constexpr struct { std::int32_t baud; std::uint8_t code; } table[] = {
-        {300, 0x40}, {600, 0x60}, {1200, 0x80}, {2400, 0xA0},
-        {4800, 0xC0}, {9600, 0xE0}, {19200, 0x00},
-    };
     constexpr std::uint8_t eight_none_one = 0x03;
-    for (const auto& row : table)
+    for (const line::LineSpeed& row : line::kLineSpeeds)
         if (row.baud == baud)
             return row.code | eight_none_one;
     return eight_none_one;

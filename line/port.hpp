@@ -11,6 +11,9 @@ constexpr std::uint16_t kFossilSignature = 0x1954;
 
 extern std::int16_t port_index;  // 0 is COM1
 
+// Makes index the port that every port call and the status bar name, for a
+// line installed without port_init.
+void port_select(std::int16_t index);
 // Opens COM index+1 through the line opener; 0, or -1 when no line can be had.
 int port_init(std::int16_t index);
 // Sets the line to baud, 8 data bits, no parity, 1 stop bit; the line status.

@@ -2,18 +2,11 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <atomic>
-
-#include "line/line_driver.hpp"
+#include "line/line_state.hpp"
 #include "common/crash_restore.hpp"
 
 namespace line {
 namespace {
-
-int signal_pipe[2] = {-1, -1};
-std::atomic<bool> hung_up{false};
-std::atomic<bool> interrupted{false};
-std::atomic<bool> resized{false};
 
 // A board signals a hang-up (SIGHUP) or a time-out (SIGTERM); the other
 // signals that would kill the program end the visit the same way, so that
@@ -21,24 +14,24 @@ std::atomic<bool> resized{false};
 constexpr int kHangUpSignals[] = {SIGHUP, SIGTERM, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM};
 
 void wake_the_wait() {
-    if (signal_pipe[1] >= 0) {
+    if (line_state.signal_pipe[1] >= 0) {
         const char byte = 1;
-        [[maybe_unused]] auto n = ::write(signal_pipe[1], &byte, 1);
+        [[maybe_unused]] auto n = ::write(line_state.signal_pipe[1], &byte, 1);
     }
 }
 
 extern "C" void on_hangup_signal(int) {
-    hung_up = true;
+    line_state.hung_up = true;
     wake_the_wait();
 }
 
 extern "C" void on_interrupt_signal(int) {
-    interrupted = true;
+    line_state.interrupted = true;
     wake_the_wait();
 }
 
 extern "C" void on_resize_signal(int) {
-    resized = true;
+    line_state.resized = true;
     wake_the_wait();
 }
 
@@ -52,8 +45,8 @@ void handle(int signal, void (*handler)(int)) {
 }  // namespace
 
 void line_signals_install() {
-    if (signal_pipe[0] < 0 && ::pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        signal_pipe[0] = signal_pipe[1] = -1;
+    if (line_state.signal_pipe[0] < 0 && ::pipe2(line_state.signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        line_state.signal_pipe[0] = line_state.signal_pipe[1] = -1;
     for (int signal : kHangUpSignals)
         handle(signal, on_hangup_signal);
     handle(SIGINT, on_interrupt_signal);
@@ -63,25 +56,25 @@ void line_signals_install() {
 }
 
 int line_signal_fd() {
-    return signal_pipe[0];
+    return line_state.signal_pipe[0];
 }
 
 bool line_hung_up() {
-    return hung_up;
+    return line_state.hung_up;
 }
 
 bool line_interrupted() {
-    return interrupted;
+    return line_state.interrupted;
 }
 
 void line_signals_drain() {
     char bytes[64];
-    while (signal_pipe[0] >= 0 && ::read(signal_pipe[0], bytes, sizeof bytes) > 0) {
+    while (line_state.signal_pipe[0] >= 0 && ::read(line_state.signal_pipe[0], bytes, sizeof bytes) > 0) {
     }
 }
 
 bool line_take_resize() {
-    return resized.exchange(false);
+    return line_state.resized.exchange(false);
 }
 
 }  // namespace line

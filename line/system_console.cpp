@@ -4,14 +4,13 @@
 #include <string_view>
 
 #include "common/file_ops.hpp"
+#include "line/line_state.hpp"
 
 namespace line {
 namespace {
 
 constexpr const char* kActiveConsoles = "/sys/class/tty/console/active";
 constexpr std::string_view kDeviceDir = "/dev/";
-
-std::string console_list = kActiveConsoles;
 
 bool is_blank(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -36,7 +35,8 @@ bool is_system_console(const std::string& path) {
     if (!name.starts_with(kDeviceDir))
         return false;
     name.remove_prefix(kDeviceDir.size());
-    std::FILE* list = file_ops::open_for_reading(console_list);
+    std::FILE* list = file_ops::open_for_reading(
+        line_state.console_list.empty() ? kActiveConsoles : line_state.console_list);
     if (!list)
         return false;
     bool named = false;
@@ -47,7 +47,7 @@ bool is_system_console(const std::string& path) {
 }
 
 void system_console_list_set(const std::string& path) {
-    console_list = path.empty() ? kActiveConsoles : path;
+    line_state.console_list = path;
 }
 
 }  // namespace line

@@ -26,6 +26,6 @@ void minutes_change(std::int32_t delta, MinuteCause cause);
 // visit gave or took, the idle minutes left out.
 std::int32_t minutes_credit();
 
-// Puts the files layer's program-wide state (caller, settings, credit, drop
-// file) back as at program start.
+// Puts the files layer's program-wide state (door/files/files_state.hpp:
+// caller, settings, drop file, credit, temporary names) back as at program start.
 void door_files_reset();

@@ -2,7 +2,6 @@
 
 #include "door/files/dos_file.hpp"
 
-GameSettings game_settings;
 
 namespace {
 

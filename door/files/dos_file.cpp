@@ -1,11 +1,11 @@
 #include "door/files/dos_file.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <random>
 
 #include "common/file_ops.hpp"
+#include "door/files/files_state.hpp"
 
 namespace dos {
 namespace {
@@ -72,11 +72,12 @@ std::string with_crlf(std::string_view text) {
 // A name for the temporary file beside the target that no other process is
 // likely to pick; it is still created exclusively, and retried when taken.
 std::string temporary_name(const std::string& path, int attempt) {
-    static std::atomic<unsigned> counter{0};
-    static const unsigned seed = std::random_device{}();
+    unsigned& seed = door_files_state.temp_name_seed;
+    if (seed == 0)
+        seed = std::random_device{}();
     auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
     return path + ".new-" + std::to_string(seed) + "-" + std::to_string(ticks) + "-" +
-           std::to_string(counter++) + "-" + std::to_string(attempt);
+           std::to_string(door_files_state.temp_name_counter++) + "-" + std::to_string(attempt);
 }
 
 std::FILE* create_exclusive(const std::string& path, std::string& created, bool owner_only) {

@@ -120,7 +120,6 @@ DropKind kind_of(const char* path) {
 
 }  // namespace
 
-DropVisit drop_visit;
 
 void drop_file_read(const char* path) {
     dos::TextReader file(path);

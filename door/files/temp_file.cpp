@@ -14,9 +14,8 @@ constexpr int kNameAttempts = 16;
 }  // namespace
 
 std::string temp_name_random() {
-    static std::random_device source;
     char name[32];
-    std::snprintf(name, sizeof name, "Brakmor-%08X.Tmp", static_cast<unsigned>(source()));
+    std::snprintf(name, sizeof name, "Brakmor-%08X.Tmp", static_cast<unsigned>(std::random_device{}()));
     return name;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "console/caller_line.hpp"
 #include "console/wait.hpp"
 #include "common/clock.hpp"
 #include "line/line_driver.hpp"
@@ -35,8 +36,18 @@ constexpr Event kEndingEvents[] = {
     {"SIGHUP from the board", [](int) { ::kill(::getpid(), SIGHUP); }},
 };
 
+// Each test starts from the program's first wait: no line, no signal pipe,
+// no epoll or timer left by another test.
+class DoorWait : public ::testing::Test {
+protected:
+    void SetUp() override {
+        console_reset();
+        line::line_reset();
+    }
+};
+
 // Each case runs in a child: a SIGHUP stays with the process that got it.
-TEST(DoorWait, InputOrAHangUpEndsTheWaitWhenItComes) {
+TEST_F(DoorWait, InputOrAHangUpEndsTheWaitWhenItComes) {
     for (const Event& event : kEndingEvents) {
         EXPECT_EQ(in_child([&] {
             line::line_signals_install();
@@ -66,7 +77,7 @@ TEST(DoorWait, InputOrAHangUpEndsTheWaitWhenItComes) {
     }
 }
 
-TEST(DoorWait, WithNothingArrivingItEndsAsTheNextSecondBegins) {
+TEST_F(DoorWait, WithNothingArrivingItEndsAsTheNextSecondBegins) {
     int pair[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
     ASSERT_TRUE(open_com1("fd:" + std::to_string(pair[1])));

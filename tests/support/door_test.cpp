@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "common/common_state.hpp"
 #include "console/caller_line.hpp"
 #include "console/hotkeys.hpp"
 #include "console/windows.hpp"
@@ -18,6 +19,7 @@ DoorFakes& fakes() {
 
 DoorFakes& door_reset() {
     DoorFakes& f = fakes();
+    common_reset();
     door_files_reset();
     console_reset();
     hotkeys_install();

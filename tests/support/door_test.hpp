@@ -21,9 +21,9 @@ constexpr std::int64_t kStartMs = 1'700'000'000'000;
 // The fake wait refuses to take the clock further than this past the start.
 constexpr std::int64_t kWaitLimitMs = 24LL * 3600 * 1000;
 
-// Puts every piece of program-wide state back as at program start (caller,
-// settings, port, flags, minute tick, windows, screen, chat repaint hook),
-// installs the hot keys as the start-up does and fresh fakes of line, terminal, clock and wait, and returns them.
+// Puts every piece of program-wide state back as at program start (each
+// folder's reset but the game's), installs the hot keys as the start-up does
+// and fresh fakes of line, terminal, clock and wait, and returns them.
 // The carrier is on and local_mode 0: a remote visit.
 DoorFakes& door_reset();
 DoorFakes& fakes();

@@ -1,5 +1,5 @@
 #pragma once
-// One run of a deployment recipe of the README as a board would start it:
+// One run of a deployment recipe of docs/recipes.md as a board would start it:
 // the recipe's script or command with the recipe's environment, the door's
 // own terminal a pseudo-terminal, and the caller at the other end of the
 // line the recipe names, seen through libvterm.
@@ -27,7 +27,7 @@ using Duration = std::chrono::milliseconds;
 constexpr Duration kWait{10000};
 inline const std::filesystem::path kRecipes = std::filesystem::path(SOURCE_DIR) / "share/recipes";
 inline const std::filesystem::path kSamples = std::filesystem::path(SOURCE_DIR) / "share/sample";
-inline const std::filesystem::path kReadme = std::filesystem::path(SOURCE_DIR) / "README.md";
+inline const std::filesystem::path kRecipeDoc = std::filesystem::path(SOURCE_DIR) / "docs/recipes.md";
 inline const std::string kProgram = BRAKMOR_PATH;
 
 // The drop file of a board's node: John Smith on COM1 at 57600, 45 minutes.

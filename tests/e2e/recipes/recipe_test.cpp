@@ -1,4 +1,4 @@
-// The deployment recipes of the README, each run as written there, with only
+// The deployment recipes of docs/recipes.md, each run as written there, with only
 // the paths (the source tree's scripts, the built program) and ports adapted.
 
 #include <gtest/gtest.h>
@@ -163,14 +163,14 @@ protected:
         ASSERT_TRUE(run_.start(cmd_, {run_.node().string()}, env_, run_.dirs().root().string(), &*line_));
     }
 
-    // The entry as written, its paths moved into this tree; the README shows
-    // the same entry, and the submit entry that reaches it by its name.
+    // The entry as written, its paths moved into this tree; docs/recipes.md
+    // shows the same entry, and the submit entry that reaches it by its name.
     void read_menu_entry() {
         const std::string file = read_text(kRecipes / "enigma-door.hjson");
         const std::string body = file.substr(file.find("\nbrakmor: {") + 1);
-        EXPECT_NE(read_text(kReadme).find(body), std::string::npos) << "the README's entry differs from the file";
+        EXPECT_NE(read_text(kRecipeDoc).find(body), std::string::npos) << "the recipes' entry differs from the file";
         EXPECT_NE(file.find("action: @menu:brakmor\n"), std::string::npos);
-        EXPECT_NE(read_text(kReadme).find("        action: @menu:brakmor\n"), std::string::npos);
+        EXPECT_NE(read_text(kRecipeDoc).find("        action: @menu:brakmor\n"), std::string::npos);
         std::istringstream entry(body);
         bool in_env = false;
         for (std::string line; std::getline(entry, line);) {
@@ -282,17 +282,17 @@ INSTANTIATE_TEST_SUITE_P(Boards, SocketRecipe,
                                          SocketCase{"NumberInDoor32Sys", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A command line of a recipe as the README writes it: the first line that
+// A command line of a recipe as docs/recipes.md writes it: the first line that
 // starts with `start` (the text inside backticks when the line is a table's).
-std::string readme_command(const std::string& start) {
-    std::istringstream readme(read_text(kReadme));
-    for (std::string line; std::getline(readme, line);) {
+std::string recipe_command(const std::string& start) {
+    std::istringstream recipes(read_text(kRecipeDoc));
+    for (std::string line; std::getline(recipes, line);) {
         if (const auto tick = line.find('`'); line.starts_with("| ") && tick != std::string::npos)
             line = line.substr(tick + 1, line.find('`', tick + 1) - tick - 1);
         if (line.starts_with(start))
             return line;
     }
-    ADD_FAILURE() << "the README has no command starting with " << start;
+    ADD_FAILURE() << "docs/recipes.md has no command starting with " << start;
     return {};
 }
 
@@ -364,7 +364,7 @@ protected:
         e2e::UniqueFd door_end = accept_within(board.fd.get(), kWait);
         ASSERT_TRUE(relay && door_end);
         run_.caller_owns(std::move(relay), false);
-        ASSERT_TRUE(start_as_board(run_, readme_command("/usr/bin/env BRAKMOR_HANDBACK=1 "), nullptr, door_end.get()));
+        ASSERT_TRUE(start_as_board(run_, recipe_command("/usr/bin/env BRAKMOR_HANDBACK=1 "), nullptr, door_end.get()));
     }
 
     RecipeRun run_;
@@ -417,7 +417,7 @@ TEST_P(SynchronetStdioRecipe, TheDoorPlaysOnItsOwnTerminal) {
     else
         run.dirs().write_dos_file(GetParam().file, node_drop_file());
     run.caller_on(line->master.get(), false);
-    ASSERT_TRUE(start_as_board(run, readme_command("/usr/bin/env BRAKMOR_COM1=stdio "), &*line, handed.get()));
+    ASSERT_TRUE(start_as_board(run, recipe_command("/usr/bin/env BRAKMOR_COM1=stdio "), &*line, handed.get()));
     handed.reset();
     quit_at_first_prompt(run);
     expect_johns_visit_recorded(run, true);
@@ -443,7 +443,7 @@ TEST(MysticRecipe, TheCallersTelnetSocketIsTheLine) {
     e2e::UniqueFd door_end = accept_within(board.fd.get(), kWait);
     ASSERT_TRUE(caller && door_end);
     run.caller_owns(std::move(caller), false);
-    ASSERT_TRUE(start_as_board(run, readme_command("/usr/bin/env BRAKMOR_HOME="), nullptr, door_end.get()));
+    ASSERT_TRUE(start_as_board(run, recipe_command("/usr/bin/env BRAKMOR_HOME="), nullptr, door_end.get()));
     door_end.reset();
     ASSERT_TRUE(run.wait_caller_text("Press Q to Quit"));
     const std::string client_says("\xff\xfb\x18\xff\xfb\x1f\xff\xfa\x1f\x00\x50\x00\x19\xff\xf0\xff\xfd\x01", 18);

@@ -1,0 +1,17 @@
+# The README's program-wide state table, held to the product libraries'
+# writable symbols: every layer's library (cmake/layers.cmake) is read.
+set(BRAKMOR_STATE_LIBRARIES "")
+foreach(entry IN LISTS BRAKMOR_LAYERS)
+  string(REPLACE "=" ";" pair "${entry}")
+  list(GET pair 0 library)
+  list(APPEND BRAKMOR_STATE_LIBRARIES ${library})
+endforeach()
+
+# Writes the built archives' paths, one a line, to out at generate time.
+function(brakmor_state_libraries_write out)
+  set(paths "")
+  foreach(library IN LISTS BRAKMOR_STATE_LIBRARIES)
+    string(APPEND paths "$<TARGET_FILE:${library}>\n")
+  endforeach()
+  file(GENERATE OUTPUT ${out} CONTENT "${paths}")
+endfunction()

@@ -1,0 +1,33 @@
+#pragma once
+// The common layer's program-wide state, all of it: the installed clock and
+// the crash-restore table. common_reset puts it back as at program start.
+
+#include <termios.h>
+
+#include "common/reset_atomic.hpp"
+
+class Clock;
+
+// A descriptor's settings that a crash signal puts back. A slot is taken
+// while fd >= 0; the handler reads only published slots.
+struct CrashSlot {
+    ResetAtomic<int> fd{-1};
+    bool has_terminal = false;
+    termios terminal{};
+    bool has_flags = false;
+    int flags = 0;
+};
+
+constexpr int kCrashSlots = 8;
+
+struct CommonState {
+    Clock* active_clock = nullptr;  // nullptr: the system's clocks
+    CrashSlot crash_slots[kCrashSlots];
+    bool crash_handlers_installed = false;
+};
+
+extern CommonState common_state;
+
+// Puts the common layer's state back as at program start; the crash handlers,
+// once installed, stay with the process and are installed again alike.
+void common_reset();
