@@ -1,8 +1,12 @@
 #pragma once
 // The common layer's program-wide state, all of it: the installed clock and
-// the crash-restore table. common_reset puts it back as at program start.
+// the crash-restore table, the system log's sink. common_reset puts it
+// back as at program start.
 
 #include <termios.h>
+
+#include <functional>
+#include <string_view>
 
 #include "common/reset_atomic.hpp"
 
@@ -24,6 +28,7 @@ struct CommonState {
     Clock* active_clock = nullptr;  // nullptr: the system's clocks
     CrashSlot crash_slots[kCrashSlots];
     bool crash_handlers_installed = false;
+    std::function<void(std::string_view)> system_log_sink;  // empty: the system log
 };
 
 extern CommonState common_state;

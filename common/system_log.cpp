@@ -1,0 +1,58 @@
+#include "common/system_log.hpp"
+
+#include <sys/stat.h>
+#include <syslog.h>
+#include <unistd.h>
+
+#include <string>
+#include <utility>
+
+#include "common/common_state.hpp"
+
+namespace {
+
+bool same_file(int a, int b) {
+    struct stat first {}, second {};
+    if (::fstat(a, &first) != 0 || ::fstat(b, &second) != 0)
+        return false;
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+bool standard_error_apart() {
+    struct stat error {};
+    return ::fstat(STDERR_FILENO, &error) == 0 && !same_file(STDERR_FILENO, STDOUT_FILENO);
+}
+
+// One whole write, so that lines of nodes sharing a terminal never mix.
+void write_line(int fd, std::string_view line) {
+    std::string text(line);
+    text += '\n';
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
+        if (wrote <= 0)
+            return;
+        done += static_cast<std::size_t>(wrote);
+    }
+}
+
+}  // namespace
+
+void system_log(std::string_view line) {
+    if (common_state.system_log_sink) {
+        common_state.system_log_sink(line);
+        return;
+    }
+    ::openlog("brakmor", LOG_PID, LOG_USER);
+    ::syslog(LOG_ERR, "%.*s", static_cast<int>(line.size()), line.data());
+    ::closelog();
+}
+
+void system_report(std::string_view line) {
+    system_log(line);
+    if (standard_error_apart())
+        write_line(STDERR_FILENO, line);
+}
+
+void system_log_install(std::function<void(std::string_view)> sink) {
+    common_state.system_log_sink = std::move(sink);
+}
