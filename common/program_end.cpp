@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <utility>
 
-void program_end(int code, std::string message) {
-    throw ProgramEnd{code, std::move(message)};
+void program_end(int code, std::string message, std::string report) {
+    throw ProgramEnd{code, std::move(message), std::move(report)};
 }
 
 void program_end_print(const std::string& message) {

@@ -19,6 +19,7 @@
 #include "door/visit_end.hpp"
 #include "common/file_ops.hpp"
 #include "common/program_end.hpp"
+#include "common/system_log.hpp"
 #include "game/welcome.hpp"
 #include "screen/screen_model.hpp"
 #include "terminal/ncurses_terminal.hpp"
@@ -117,15 +118,16 @@ ProgramEnd visit_run(int argc, char** argv) {
     } catch (const ProgramEnd& caught) {
         return caught;
     }
-    return {0, {}};
+    return {0, {}, {}};
 }
 
 }  // namespace
 
 // The closing message goes to the sysop's terminal when it has one, within
-// the way out's time there, and to standard output otherwise.
+// the way out's time there, and to standard output otherwise; a failure's
+// report to the system log.
 int visit_main(int argc, char** argv) {
-    ProgramEnd end{0, {}};
+    ProgramEnd end{0, {}, {}};
     bool shown = false;
     {
         TerminalsRestored restored;
@@ -134,5 +136,7 @@ int visit_main(int argc, char** argv) {
     }
     if (!shown)
         program_end_print(end.message);
+    if (!end.report.empty())
+        system_report(end.report);
     return end.code;
 }

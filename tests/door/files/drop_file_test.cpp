@@ -40,7 +40,7 @@ protected:
         } catch (const ProgramEnd& end) {
             return end;
         }
-        return {-1, ""};
+        return {-1, "", ""};
     }
 };
 
