@@ -33,8 +33,10 @@ pid_t parent_of(const fs::path& proc_entry) {
 
 bool is_door_in(const fs::path& proc_entry, const fs::path& dir) {
     std::error_code error;
+    const fs::path exe = link_target(proc_entry / "exe");
     return parent_of(proc_entry) == ::getpid() &&
-           fs::equivalent(link_target(proc_entry / "exe"), fs::path(BRAKMOR_PATH), error) &&
+           (fs::equivalent(exe, fs::path(BRAKMOR_PATH), error) ||
+            fs::equivalent(exe, fs::path(BRAKMOR_STEPPED_PATH), error)) &&
            fs::equivalent(link_target(proc_entry / "cwd"), dir, error);
 }
 
