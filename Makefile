@@ -47,7 +47,7 @@ test: build
 # The seeded tests again with fresh seeds, each printed so that a failure
 # can be replayed.
 soak: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L soak
+	ctest --test-dir $(BUILD) --verbose -j $(JOBS) -L soak
 
 # The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize:
