@@ -10,7 +10,7 @@ PREFIX ?= /usr/local
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build picture run test bench fuzz sanitize install deb clean
+.PHONY: all deps configure build picture run test soak bench fuzz sanitize install deb clean
 
 all: build
 
@@ -18,6 +18,7 @@ all: build
 # group, and what it builds on installs with that group.
 DEPS ?= build
 test: DEPS = test
+soak: DEPS = test
 bench: DEPS = bench
 fuzz: DEPS = fuzz
 
@@ -39,8 +40,14 @@ picture: build
 run: build
 	scripts/run-local.sh $(BUILD)
 
+# Every test with its fixed seeds; the soak runs are left to `make soak`.
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE soak
+
+# The seeded tests again with fresh seeds, each printed so that a failure
+# can be replayed.
+soak: build
+	ctest --test-dir $(BUILD) --verbose -j $(JOBS) -L soak
 
 # The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize:

@@ -39,25 +39,30 @@ public:
 
     void wait_until(std::int64_t deadline_ms) override {
         const std::int64_t left = deadline_ms - monotonic_ms();
-        if (left <= 0)
-            return;
+        if (left > 0)
+            wait(deadline_ms, static_cast<int>(left), -1);
+    }
+
+    // Waits as wait_until does, on extra_fd too when it is not -1, and with
+    // no deadline when left_ms is -1; true when extra_fd is readable.
+    bool wait(std::int64_t deadline_ms, int left_ms, int extra_fd) {
         line::LineDriver* line = line::line_driver();
         const int line_fd = line ? line->wait_fd() : -1;
-        if (!ready()) {
-            poll_once(line, line_fd, static_cast<int>(left));
-            return;
-        }
+        if (!ready())
+            return poll_once(line, line_fd, left_ms, extra_fd);
         watch(kLine, line_fd, line);
         watch(kKeyboard, screen::terminal() ? screen::terminal()->input_fd() : -1, screen::terminal());
         watch(kSignals, line::line_signal_fd(), nullptr);
-        const bool ticking = arm(deadline_ms);
+        watch(kExtra, extra_fd, nullptr);
+        const bool ticking = left_ms >= 0 && arm(deadline_ms);
         epoll_event events[kWatched + 1];
-        const int count = ::epoll_wait(epoll_, events, kWatched + 1, ticking ? -1 : static_cast<int>(left));
+        const int count = ::epoll_wait(epoll_, events, kWatched + 1, ticking ? -1 : left_ms);
         if (count < 0)
-            return;
+            return false;
         // The line's answer is handed on, so that the pass after the wait
         // need not ask the kernel again.
         short line_events = 0;
+        bool extra = false;
         for (int i = 0; i < count; ++i) {
             if (events[i].data.fd == timer_)
                 take_ticks();
@@ -65,9 +70,12 @@ public:
                 line::line_signals_drain();
             else if (events[i].data.fd == line_fd)
                 line_events = static_cast<short>(events[i].events);
+            else if (events[i].data.fd == extra_fd)
+                extra = true;
         }
         if (line_fd >= 0)
             line->wait_saw(line_events);
+        return extra;
     }
 
     void pause_ms(int ms) override {
@@ -75,7 +83,7 @@ public:
     }
 
 private:
-    enum Watched { kLine, kKeyboard, kSignals, kWatched };
+    enum Watched { kLine, kKeyboard, kSignals, kExtra, kWatched };
 
     struct Registration {
         int fd = -1;
@@ -134,17 +142,19 @@ private:
     }
 
     // Without epoll, a poll(2) with the timeout rounded to milliseconds.
-    static void poll_once(line::LineDriver* line, int line_fd, int left_ms) {
+    static bool poll_once(line::LineDriver* line, int line_fd, int left_ms, int extra_fd) {
         pollfd fds[kWatched];
         nfds_t count = 0;
-        for (int fd : {line_fd, screen::terminal() ? screen::terminal()->input_fd() : -1, line::line_signal_fd()})
+        for (int fd : {line_fd, screen::terminal() ? screen::terminal()->input_fd() : -1, line::line_signal_fd(),
+                       extra_fd})
             if (fd >= 0)
                 fds[count++] = pollfd{fd, POLLIN, 0};
         if (::poll(fds, count, left_ms) < 0)
-            return;
+            return false;
         line::line_signals_drain();
         if (line_fd >= 0)
             line->wait_saw(fds[0].revents);
+        return extra_fd >= 0 && fds[count - 1].revents != 0;
     }
 
     bool tried_ = false;
@@ -154,13 +164,18 @@ private:
     Registration watched_[kWatched];
 };
 
-// The installed waiter, else the system's wait, made at its first use.
+// The system's wait, made at its first use.
+TickWaiter& system_waiter() {
+    if (!console_state.tick_waiter)
+        console_state.tick_waiter = std::make_unique<TickWaiter>();
+    return static_cast<TickWaiter&>(*console_state.tick_waiter);
+}
+
+// The installed waiter, else the system's wait.
 Waiter& active_waiter() {
     if (console_state.active_waiter)
         return *console_state.active_waiter;
-    if (!console_state.tick_waiter)
-        console_state.tick_waiter = std::make_unique<TickWaiter>();
-    return *console_state.tick_waiter;
+    return system_waiter();
 }
 
 void flush_both_screens() {
@@ -190,6 +205,10 @@ void door_wait() {
 void door_pause_ms(int ms) {
     flush_both_screens();
     active_waiter().pause_ms(ms);
+}
+
+bool system_wait_untimed(int extra_fd) {
+    return system_waiter().wait(0, -1, extra_fd);
 }
 
 void wait_install(Waiter* waiter) {

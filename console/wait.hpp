@@ -23,6 +23,10 @@ struct SysopInterrupt {};
 void door_wait();
 // Flushes both screens and sleeps ms milliseconds with nothing polled.
 void door_pause_ms(int ms);
+// The system's wait with no deadline, for an installed waiter that keeps a
+// clock of its own: blocks until input, hang-up, a signal, or extra_fd (-1:
+// none) is readable; true when extra_fd is.
+bool system_wait_untimed(int extra_fd);
 // Makes waiter the one every wait goes through; nullptr: the system's wait on
 // the line, the keyboard, the signals and the monotonic clock.
 void wait_install(Waiter* waiter);

@@ -9,8 +9,11 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 
 #include "tests/e2e/process.hpp"
 
@@ -20,6 +23,15 @@ namespace {
 constexpr const char* kTelnetClient = "/usr/bin/telnet";
 constexpr int kPumpPollMs = 20;
 constexpr int kDrainQuietMs = 60;
+// A step's answer can wait behind every other process of a loaded machine.
+constexpr int kStepAnswerMs = 20000;
+// What the door wrote before it answered a step has all been read once
+// both screens have been quiet this long after the answer.
+constexpr Duration kSettledQuiet{50};
+// The stepped clock's first second, fixed so that every run plays the same
+// hunts; BRAKMOR_E2E_CLOCK_START=fresh takes the real time instead, and a
+// number replays the hunts of that second.
+constexpr long long kFixedClockStart = 1'800'000'000;
 
 void write_all(int fd, std::string_view bytes) {
     for (int tries = 0; fd >= 0 && !bytes.empty() && tries < 50;) {
@@ -79,6 +91,15 @@ std::string describe_cell(const SeenCell& cell) {
     char text[48];
     std::snprintf(text, sizeof text, "U+%04X attr 0x%02X", static_cast<unsigned>(cell.ch), cell.attr());
     return text;
+}
+
+long long stepped_clock_start() {
+    const char* given = std::getenv("BRAKMOR_E2E_CLOCK_START");
+    if (!given)
+        return kFixedClockStart;
+    const long long start = std::string_view(given) == "fresh" ? std::time(nullptr) : std::atoll(given);
+    std::printf("stepped clock from second %lld (replay: BRAKMOR_E2E_CLOCK_START=%lld)\n", start, start);
+    return start;
 }
 
 }  // namespace
@@ -150,12 +171,15 @@ testing::AssertionResult DoorRun::start() {
     if (setup_.set_com1)
         env.push_back("BRAKMOR_COM1=" + setup_.com1.value_or(com1_));
     env.insert(env.end(), setup_.extra_env.begin(), setup_.extra_env.end());
+    if (setup_.stepped_clock && !open_control(&env))
+        return testing::AssertionFailure() << "cannot make the stepped clock's control socket";
     const std::string& terminal =
         setup_.line == CallerLine::stdio ? caller_pty_->slave_path : sysop_pty_->slave_path;
     Launch door{setup_.program, setup_.args.value_or(std::vector<std::string>{node_.node().string()}),
                 env, node_.node().string(), terminal,
-                (node_.root() / "stderr.txt").string(), door_end_.get()};
+                (node_.root() / "stderr.txt").string(), door_end_.get(), door_control_.get()};
     door_pid_ = launch(door);
+    door_control_.reset();
     if (setup_.keep_door_end && door_end_)
         door_end_copy_ = UniqueFd(fcntl(door_end_.get(), F_DUPFD_CLOEXEC, 0));
     door_end_.reset();
@@ -168,6 +192,22 @@ testing::AssertionResult DoorRun::start() {
     wake_write_ = UniqueFd(wake[1]);
     pump_thread_ = std::thread([this] { pump(); });
     return testing::AssertionSuccess();
+}
+
+// The control socket of a stepped run, and the stepped door in place of
+// the door.
+bool DoorRun::open_control(std::vector<std::string>* env) {
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+        return false;
+    control_ = UniqueFd(ends[0]);
+    door_control_ = UniqueFd(ends[1]);
+    clock_start_ = stepped_clock_start();
+    env->push_back("BRAKMOR_STEP_FD=" + std::to_string(kControlFd));
+    env->push_back("BRAKMOR_STEP_START=" + std::to_string(clock_start_));
+    if (setup_.program == BRAKMOR_PATH)
+        setup_.program = BRAKMOR_STEPPED_PATH;
+    return true;
 }
 
 // Sets up the caller's end and the value of BRAKMOR_COM1 that names it.
@@ -272,6 +312,7 @@ int DoorRun::read_into(int fd, bool from_caller) {
     if (n < 0)
         return 0;
     std::lock_guard lock(mutex_);
+    last_read_ = std::chrono::steady_clock::now();
     if (from_caller)
         take_caller_bytes(std::string_view(buffer, static_cast<std::size_t>(n)));
     else
@@ -372,6 +413,49 @@ testing::AssertionResult DoorRun::wait_sysop_text(std::string_view text, Duratio
 
 void DoorRun::pause(Duration how_long) {
     std::this_thread::sleep_for(how_long);
+}
+
+testing::AssertionResult DoorRun::step_to_next_second() {
+    if (!control_)
+        return testing::AssertionFailure() << "the door's clock is not stepped";
+    const char step = 's';
+    char answer = 0;
+    pollfd answered{control_.get(), POLLIN, 0};
+    if (::send(control_.get(), &step, 1, MSG_NOSIGNAL) != 1 || poll(&answered, 1, kStepAnswerMs) != 1 ||
+        ::recv(control_.get(), &answer, 1, 0) != 1)
+        return testing::AssertionFailure() << "the door did not answer a step of its clock\n" << report();
+    settle();
+    return testing::AssertionSuccess();
+}
+
+testing::AssertionResult DoorRun::step_seconds(int seconds) {
+    for (int i = 0; i < seconds; ++i)
+        if (auto stepped = step_to_next_second(); !stepped)
+            return stepped;
+    return testing::AssertionSuccess();
+}
+
+testing::AssertionResult DoorRun::step_until(std::string_view what, const Check& check, int max_steps) {
+    for (int steps = 0;; ++steps) {
+        if (with_screens(check))
+            return testing::AssertionSuccess();
+        if (steps == max_steps)
+            return testing::AssertionFailure() << "no " << what << " after " << max_steps << " steps of the clock\n"
+                                               << report();
+        if (auto stepped = step_to_next_second(); !stepped)
+            return stepped;
+    }
+}
+
+// The kernel hands a pseudo-terminal's output to its reader a moment after
+// the write, so the door's answer can come before its frame has been read:
+// the screens are taken as whole once quiet for a while after the answer.
+void DoorRun::settle() {
+    std::unique_lock lock(mutex_);
+    const auto answered = std::chrono::steady_clock::now();
+    for (auto quiet = answered + kSettledQuiet; std::chrono::steady_clock::now() < quiet;
+         quiet = std::max(answered, last_read_) + kSettledQuiet)
+        changed_.wait_until(lock, quiet);
 }
 
 SeenCell DoorRun::caller_cell(int row, int col) const {
@@ -507,6 +591,8 @@ std::string DoorRun::report() const {
 std::string DoorRun::report_locked() const {
     std::string out = "program: " + (exit_status_ ? describe_status(*exit_status_) : std::string("still running")) +
                       "\nBRAKMOR_COM1=" + (setup_.set_com1 ? setup_.com1.value_or(com1_) : "(unset)") + "\n";
+    if (setup_.stepped_clock)
+        out += "stepped clock from second " + std::to_string(clock_start_) + "\n";
     out += numbered_text(*caller_, "caller's screen");
     out += numbered_text(*sysop_, "sysop's screen");
     if (const std::string err = door_stderr(); !err.empty())

@@ -60,6 +60,8 @@ struct DoorSetup {
     std::string caller_screen_at_start;            // fed to the caller's terminal before the door runs
     std::optional<std::vector<std::string>> args;  // nullopt: the node directory
     std::string program = BRAKMOR_PATH;
+    // The door's clocks move only when the test steps them (brakmor_stepped).
+    bool stepped_clock = false;
     // On a socket line the harness keeps a copy of the door's end, whose
     // file status flags it shares, to look at them after the door has ended.
     bool keep_door_end = false;
@@ -87,6 +89,18 @@ public:
     testing::AssertionResult wait_sysop_text(std::string_view text, Duration timeout = kWait);
     // Keeps both screens fed for a while, for a test that must let time pass.
     void pause(Duration how_long);
+
+    // A stepped run's clocks move on to the next whole second; this returns
+    // once the door has begun its next wait, with what it drew read into
+    // both screens.
+    testing::AssertionResult step_to_next_second();
+    testing::AssertionResult step_seconds(int seconds);
+    // Steps until check holds, looking before the first step and after
+    // each, at most max_steps times.
+    testing::AssertionResult step_until(std::string_view what, const Check& check, int max_steps);
+    // The wall clock's first second in a stepped run, which the hunts'
+    // seeds follow from.
+    long long clock_start() const { return clock_start_; }
 
     SeenCell caller_cell(int row, int col) const;
     SeenCell sysop_cell(int row, int col) const;
@@ -139,8 +153,10 @@ private:
     void write_node_files();
     std::vector<std::string> environment() const;
     bool open_caller_line();
+    bool open_control(std::vector<std::string>* env);
     testing::AssertionResult connect_telnet_client();
     void pump();
+    void settle();
     void pump_once(int timeout_ms);
     int read_into(int fd, bool from_caller);
     void take_caller_bytes(std::string_view bytes);
@@ -157,6 +173,9 @@ private:
     UniqueFd door_end_;              // the socket the door inherits
     UniqueFd door_end_copy_;         // kept with keep_door_end
     UniqueFd listener_;
+    UniqueFd control_;               // the harness's end of a stepped run's control socket
+    UniqueFd door_control_;          // the door's end, until it is started
+    long long clock_start_ = 0;
     std::string com1_;
     std::string caller_bytes_;
     std::unique_ptr<TelnetPeer> telnet_;
@@ -175,6 +194,7 @@ private:
     std::unique_ptr<TerminalScreen> caller_;
     std::unique_ptr<TerminalScreen> sysop_;
     std::optional<int> exit_status_;
+    std::chrono::steady_clock::time_point last_read_ = std::chrono::steady_clock::now();
     bool stop_ = false;
     std::atomic<bool> sysop_reading_{true};
     bool hang_up_requested_ = false;

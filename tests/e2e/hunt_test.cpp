@@ -15,7 +15,14 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr const char* kPrompt = "Press Q to Quit, H for Help,";
-constexpr Duration kWholeHunt{35000};  // 29 steps at most, and the summary
+constexpr int kWholeHunt = 30;  // 29 steps at most, and the summary
+
+// A visit whose clock moves when the hunter steps it.
+DoorSetup stepped() {
+    DoorSetup setup;
+    setup.stepped_clock = true;
+    return setup;
+}
 
 testing::AssertionResult at_first_prompt(DoorRun& run) {
     if (auto started = run.start(); !started)
@@ -53,7 +60,7 @@ void quit_and_check_time_record(DoorRun& run) {
 }
 
 TEST(Hunt, OneShotOneHitUntilTheAnimalsAreGone) {
-    DoorRun run;
+    DoorRun run(stepped());
     ASSERT_TRUE(at_first_prompt(run));
     Hit hit{};
     ASSERT_TRUE(hunt_and_hit(run, &hit));
@@ -110,16 +117,15 @@ testing::AssertionResult hunt_hit_and_forfeit(DoorRun& run, Hit* hit) {
         return hit_one;
     // With the field empty the hunt ends by itself, and an F would be taken
     // as the key that leaves the summary.
-    run.pause(200ms);
     if (run.with_screens([](const auto& caller, const auto&) { return !animals_on(caller).empty(); }))
         run.caller_type("F");
-    if (auto summary = summary_shows(run, 1, 1, hit->award, 5s); !summary)
+    if (auto summary = summary_shows(run, 1, 1, hit->award, 2); !summary)
         return summary;
     return leave_summary(run);
 }
 
 TEST(Visit, TwoHuntsHelpAndQuit) {
-    DoorRun run;
+    DoorRun run(stepped());
     ASSERT_TRUE(at_first_prompt(run));
     Hit first{};
     ASSERT_TRUE(hunt_hit_and_forfeit(run, &first));

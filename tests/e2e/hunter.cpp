@@ -106,11 +106,13 @@ std::vector<SeenAnimal> settled_animals(DoorRun& run) {
     return seen;
 }
 
-// Waits for the hunt to make steps: each one moves the animals. (The
-// target's own sprite may be overlapped by another's at any step.)
-testing::AssertionResult wait_steps(DoorRun& run, int steps) {
+// Steps the hunt: each step moves the animals. (The target's own sprite may
+// be overlapped by another's at any step.)
+testing::AssertionResult make_steps(DoorRun& run, int steps) {
     std::vector<SeenAnimal> last = settled_animals(run);
     for (int step = 0; step < steps; ++step) {
+        if (auto stepped = run.step_to_next_second(); !stepped)
+            return stepped;
         auto moved = run.wait_until("a step of the hunt", [&](const TerminalScreen& caller, const TerminalScreen&) {
             return animals_on(caller) != last;
         });
@@ -136,6 +138,8 @@ testing::AssertionResult start_hunt(DoorRun& run, std::optional<Choice>* target)
 // Learns the target's speed and the hunt's step count from its next step.
 std::optional<Target> next_step(DoorRun& run, const SeenAnimal& seen) {
     const int start_col = seen.direction == 1 ? kStartRight : kStartLeft;
+    if (!run.step_to_next_second())
+        return std::nullopt;
     auto moved = run.wait_until("a step of the animal at row " + std::to_string(seen.row),
                                 [&](const TerminalScreen& caller, const TerminalScreen&) {
                                     return !shows_animal(caller, seen.row, seen.col, seen.direction);
@@ -151,9 +155,15 @@ std::optional<Target> next_step(DoorRun& run, const SeenAnimal& seen) {
     return std::nullopt;
 }
 
+bool shows_summary(const TerminalScreen& caller, const TerminalScreen&) {
+    return caller.shows("Here's a summary of your hunt:");
+}
+
+// An F is looked at after the next step, the summary drawn after the one
+// after it at the latest.
 testing::AssertionResult forfeit(DoorRun& run) {
     run.caller_type("F");
-    if (auto shown = run.wait_caller_text("Here's a summary of your hunt:"); !shown)
+    if (auto shown = run.step_until("summary", shows_summary, 2); !shown)
         return shown;
     return leave_summary(run);
 }
@@ -170,18 +180,27 @@ int minutes_counter(const TerminalScreen& caller) {
     return digits.empty() || digits == "-" ? -9999 : std::stoi(digits);
 }
 
-// Fires as planned and waits for the award on the minutes counter (a minute
-// charged meanwhile may take one off). The hit mark cannot be waited for:
-// the step that draws it blanks every animal, the hit one too, at once.
+// Fires as planned, once the door has taken the shot's price, and steps the
+// shot up to the award on the minutes counter: a step moves the shots before
+// the animals, so the shot meets the target where it stood after meet_step
+// in the step after it (a minute charged meanwhile
+// may take one off). The hit mark cannot be waited for: the step that draws
+// it blanks every animal, the hit one too, at once.
 testing::AssertionResult shoot(DoorRun& run, const Target& target, const Plan& plan, Hit* hit) {
-    if (auto ready = wait_steps(run, plan.fire_after - target.now); !ready)
+    if (auto ready = make_steps(run, plan.fire_after - target.now); !ready)
         return ready;
     const int before = run.with_screens([](const auto& caller, const auto&) { return minutes_counter(caller); });
     run.caller_type(std::string(1, static_cast<char>('0' + plan.gun)));
+    auto paid = run.wait_until("the price of a shot off the counter " + std::to_string(before),
+                               [&](const TerminalScreen& caller, const TerminalScreen&) {
+                                   const int counter = minutes_counter(caller);
+                                   return counter == before - kPricePerShot || counter == before - kPricePerShot - 1;
+                               });
+    if (!paid)
+        return paid;
     const int award = target.direction == 1 ? kGunValues[plan.gun - 4] : kGunValues[8 - plan.gun];
     const int after = before - kPricePerShot + award;
-    const Duration flight{1000 * (plan.meet_step - plan.fire_after + 3)};
-    auto won = run.wait_until("the award for a hit with gun " + std::to_string(plan.gun) + " at row " +
+    auto won = run.step_until("award for a hit with gun " + std::to_string(plan.gun) + " at row " +
                                   std::to_string(target.row) + " col " + std::to_string(plan.meet_col) + " (speed " +
                                   std::to_string(target.speed) + ", seen after step " + std::to_string(target.now) +
                                   ", fired after step " + std::to_string(plan.fire_after) + ", meeting after step " +
@@ -190,7 +209,7 @@ testing::AssertionResult shoot(DoorRun& run, const Target& target, const Plan& p
                                   const int counter = minutes_counter(caller);
                                   return counter == after || counter == after - 1;
                               },
-                              flight);
+                              plan.meet_step - plan.fire_after + 1);
     if (!won)
         return won;
     *hit = Hit{plan.gun, target.direction, award};
@@ -235,8 +254,8 @@ testing::AssertionResult hunt_and_hit(DoorRun& run, Hit* hit) {
     return testing::AssertionFailure() << "no hunt had an animal to shoot at alone\n" << run.report();
 }
 
-testing::AssertionResult summary_shows(DoorRun& run, int hits, int shots, int won, Duration timeout) {
-    if (auto shown = run.wait_caller_text("Here's a summary of your hunt:", timeout); !shown)
+testing::AssertionResult summary_shows(DoorRun& run, int hits, int shots, int won, int max_steps) {
+    if (auto shown = run.step_until("summary", shows_summary, max_steps); !shown)
         return shown;
     const int lost = shots * kPricePerShot;
     return run.with_screens([&](const TerminalScreen& caller, const TerminalScreen&) -> testing::AssertionResult {

@@ -1,7 +1,9 @@
 #pragma once
 // A caller who hunts by reading its own screen: it picks an animal, learns
 // its speed from its first step, and fires the gun it will walk over so
-// that the shot, climbing a row a second, meets it there.
+// that the shot, climbing a row a second, meets it there. The door's clock
+// is stepped (DoorSetup::stepped_clock): the hunt makes a step when the
+// hunter says, so no aim races the second.
 
 #include <gtest/gtest.h>
 
@@ -41,8 +43,9 @@ testing::AssertionResult hunt_and_hit(DoorRun& run, Hit* hit);
 // summary came (an F racing the hunt's own end) may already have left it.
 testing::AssertionResult leave_summary(DoorRun& run);
 
-// Waits for the summary of a hunt and checks its six numbers.
-testing::AssertionResult summary_shows(DoorRun& run, int hits, int shots, int won, Duration timeout);
+// Steps the hunt up to its summary, at most max_steps times, and checks the
+// summary's six numbers.
+testing::AssertionResult summary_shows(DoorRun& run, int hits, int shots, int won, int max_steps);
 
 // The minutes the sysop's status bar shows, -9999 when it shows none.
 int time_left(const DoorRun& run);

@@ -34,8 +34,11 @@ void hand_over(int from, int to) {
 }
 
 // Only async-signal-safe calls from here to exec.
+// The control socket is first moved above the numbers that the terminal,
+// standard error and the inherited socket take.
 [[noreturn]] void become_child(const Launch& how, char** argv, char** envp) {
     reset_signals();
+    const int control = how.control >= 0 ? fcntl(how.control, F_DUPFD, 100) : -1;
     setsid();
     const int terminal = ::open(how.terminal.c_str(), O_RDWR);
     if (terminal < 0)
@@ -52,6 +55,10 @@ void hand_over(int from, int to) {
         close(err);
     if (how.inherited >= 0)
         hand_over(how.inherited, kInheritedFd);
+    if (control >= 0) {
+        dup2(control, kControlFd);
+        close(control);
+    }
     if (chdir(how.cwd.c_str()) != 0)
         _exit(127);
     execve(how.program.c_str(), argv, envp);

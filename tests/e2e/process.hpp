@@ -12,6 +12,8 @@ namespace e2e {
 
 // The descriptor number a socket handed to the child gets (fd:N).
 constexpr int kInheritedFd = 3;
+// The number the stepped door's control socket gets (BRAKMOR_STEP_FD).
+constexpr int kControlFd = 4;
 
 struct Launch {
     std::string program;
@@ -21,6 +23,7 @@ struct Launch {
     std::string terminal;     // path of the pty slave for stdin and stdout
     std::string stderr_path;  // standard error goes to this file
     int inherited = -1;       // becomes kInheritedFd in the child when set
+    int control = -1;         // becomes kControlFd in the child when set
 };
 
 // Forks and execs; the child's pid, or -1.

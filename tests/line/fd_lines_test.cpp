@@ -95,10 +95,12 @@ TEST_P(FdLines, BytesTravelBothWaysWithTheCarrierAndDataReadyBits) {
 
 TEST_P(FdLines, AClosedPeerIsNoCarrierAndReceiveStopsWaiting) {
     close_peer();
-    ASSERT_TRUE(eventually([] { return port_carrier() == 0; }, 500));
+    ASSERT_TRUE(eventually([] { return port_carrier() == 0; }));
+    // Well under the second after which a receive looks at the carrier
+    // again, however loaded the machine.
     const auto start = SteadyClock::now();
     EXPECT_EQ(port_receive(), 0);
-    EXPECT_LT(elapsed_ms(start), 100);
+    EXPECT_LT(elapsed_ms(start), 500);
     send_text("after");
     line::line_driver()->drain_output();
     EXPECT_EQ(port_status(), 0);

@@ -7,6 +7,8 @@
 #include <system_error>
 #include <thread>
 
+#include "tests/e2e/process.hpp"
+
 namespace e2e {
 namespace fs = std::filesystem;
 namespace {
@@ -33,8 +35,10 @@ pid_t parent_of(const fs::path& proc_entry) {
 
 bool is_door_in(const fs::path& proc_entry, const fs::path& dir) {
     std::error_code error;
+    const fs::path exe = link_target(proc_entry / "exe");
     return parent_of(proc_entry) == ::getpid() &&
-           fs::equivalent(link_target(proc_entry / "exe"), fs::path(BRAKMOR_PATH), error) &&
+           (fs::equivalent(exe, fs::path(BRAKMOR_PATH), error) ||
+            fs::equivalent(exe, fs::path(BRAKMOR_STEPPED_PATH), error)) &&
            fs::equivalent(link_target(proc_entry / "cwd"), dir, error);
 }
 
@@ -79,8 +83,13 @@ long long bytes_read(pid_t pid) {
 bool holds_caller_line(pid_t pid) {
     const fs::path fds = "/proc/" + std::to_string(pid) + "/fd";
     const std::string own_terminal = link_target(fds / "0").string();
+    std::error_code stepped_error;
+    const bool stepped = fs::equivalent(link_target("/proc/" + std::to_string(pid) + "/exe"),
+                                        fs::path(BRAKMOR_STEPPED_PATH), stepped_error);
     std::error_code error;
     for (fs::directory_iterator it(fds, error); !error && it != fs::directory_iterator(); it.increment(error)) {
+        if (stepped && it->path().filename() == std::to_string(kControlFd))
+            continue;  // the control socket
         const std::string target = link_target(it->path()).string();
         if (target != own_terminal && (target.rfind("/dev/pts/", 0) == 0 || target.rfind("socket:", 0) == 0))
             return true;

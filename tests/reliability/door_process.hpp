@@ -22,7 +22,8 @@ long peak_memory_kb(pid_t pid);
 long long bytes_read(pid_t pid);
 
 // True once the process holds a terminal other than its own (the sysop's),
-// or a socket: the caller's line is open.
+// or a socket other than a stepped door's control socket: the caller's
+// line is open.
 bool holds_caller_line(pid_t pid);
 
 // Waits for holds_caller_line; false when it did not come within timeout.

@@ -2,7 +2,10 @@
 // start-up output, at the menu, in the help pages, in a hunt, at the summary,
 // in a chat or during the farewell. Visits run eight at a time; the moments
 // come from one seeded generator, printed so that a failure can be replayed
-// (BRAKMOR_HANGUP_SEED=n, and BRAKMOR_HANGUP_RUN=i for one visit alone).
+// (BRAKMOR_HANGUP_SEED=n, and BRAKMOR_HANGUP_RUN=i for one visit alone). The
+// seed is fixed unless BRAKMOR_HANGUP_SEED=fresh asks for a new one (the soak
+// runs). The door's clocks are stepped: a hunt's steps come when the visit's
+// script makes them, however loaded the machine.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +16,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -29,6 +33,14 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kVisits = 200;
 constexpr int kAtOnce = 8;
+constexpr std::uint32_t kFixedSeed = 2112;
+// The door's clock stands still after the hang-up, so a door that waited
+// for its clock rather than the line would never end; this bound is only
+// the kernel's delivery of the hang-up and the door's way out, eight
+// visits at once on a loaded machine.
+constexpr auto kEndAfterHangUp = 10s;
+// Of a delay in the script, each whole part of this is a step of the hunt.
+constexpr int kStepEveryMs = 500;
 constexpr auto kDotPause = 100ms;  // between two dots of the farewell
 // A hang-up that the harness made within this of looking at the caller's
 // screen came before the door could have sent a dot more than it saw.
@@ -66,6 +78,15 @@ void sleep_ms(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+// A delay of the hunt's script: steps of the door's clock, then the rest of
+// it in real time.
+testing::AssertionResult let_time_pass(DoorRun& run, int ms) {
+    if (auto stepped = run.step_seconds(ms / kStepEveryMs); !stepped)
+        return stepped;
+    sleep_ms(ms % kStepEveryMs);
+    return testing::AssertionSuccess();
+}
+
 // The scripted steps up to the moment of the hang-up.
 testing::AssertionResult play_until(DoorRun& run, const Moment& m) {
     if (m.stage == Stage::start_up) {
@@ -92,16 +113,15 @@ testing::AssertionResult play_until(DoorRun& run, const Moment& m) {
         break;
     case Stage::hunt:
         run.caller_type("x");
-        sleep_ms(m.first_ms);
+        if (auto passed = let_time_pass(run, m.first_ms); !passed)
+            return passed;
         run.caller_type(std::string(1, static_cast<char>('0' + m.choice)));
-        sleep_ms(m.second_ms);
-        break;
+        return let_time_pass(run, m.second_ms);
     case Stage::summary:
         run.caller_type("x");
         sleep_ms(m.first_ms / 4);
         run.caller_type("f");
-        sleep_ms(m.second_ms);  // the summary comes at the next step
-        break;
+        return let_time_pass(run, m.second_ms);  // the summary comes a step or two later
     case Stage::chat:
         run.sysop_press(SysopKey::alt_c);
         sleep_ms(m.first_ms / 4);
@@ -176,7 +196,9 @@ void check_dropped_end(DoorRun& run, const Moment& m, std::ostream& problems) {
 // One visit; what went wrong, or nothing.
 std::string hang_up_visit(const Moment& m) {
     std::ostringstream problems;
-    DoorRun run;
+    DoorSetup stepped;
+    stepped.stepped_clock = true;
+    DoorRun run(stepped);
     if (m.older_record)
         std::ofstream(run.node().node() / "Corvale.Tym", std::ios::binary) << older_time_record();
     if (auto played = play_until(run, m); !played)
@@ -187,9 +209,10 @@ std::string hang_up_visit(const Moment& m) {
     const auto hung_up = Clock::now();
     const bool prompt_hang_up = hung_up - asked < kPromptHangUp;
     // A farewell may also end normally (check_farewell_end says when).
-    const bool ended = run.exits_with(2, 1s) || (m.stage == Stage::farewell && run.exit_code() == 0);
+    const bool ended =
+        run.exits_with(2, kEndAfterHangUp) || (m.stage == Stage::farewell && run.exit_code() == 0);
     if (!ended)
-        return "no end with code 2 within one second of the hang-up\n" + run.report();
+        return "no end with code 2 after the hang-up\n" + run.report();
     if (m.stage == Stage::farewell)
         check_farewell_end(run, m, dots_before, prompt_hang_up, problems);
     else
@@ -200,9 +223,12 @@ std::string hang_up_visit(const Moment& m) {
 }
 
 std::uint32_t chosen_seed() {
-    if (const char* given = std::getenv("BRAKMOR_HANGUP_SEED"))
-        return static_cast<std::uint32_t>(std::strtoul(given, nullptr, 10));
-    return std::random_device{}();
+    const char* given = std::getenv("BRAKMOR_HANGUP_SEED");
+    if (!given)
+        return kFixedSeed;
+    if (std::string_view(given) == "fresh")
+        return std::random_device{}();
+    return static_cast<std::uint32_t>(std::strtoul(given, nullptr, 10));
 }
 
 std::vector<int> chosen_visits() {
