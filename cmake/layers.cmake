@@ -24,6 +24,17 @@ set(BRAKMOR_LAYERS
 # only through a layer below.
 set(BRAKMOR_SEALED_LAYERS door game)
 
+# Every layer's target name, in the list's order.
+function(brakmor_layer_targets out)
+  set(targets "")
+  foreach(entry IN LISTS BRAKMOR_LAYERS)
+    string(REPLACE "=" ";" pair "${entry}")
+    list(GET pair 0 target)
+    list(APPEND targets ${target})
+  endforeach()
+  set(${out} "${targets}" PARENT_SCOPE)
+endfunction()
+
 function(brakmor_layer_folder target out)
   foreach(entry IN LISTS BRAKMOR_LAYERS)
     string(REPLACE "=" ";" pair "${entry}")
@@ -118,9 +129,8 @@ endfunction()
 # target|archive|the layer targets it links|its outside library files|kind.
 function(brakmor_layer_archives_write file)
   set(text "")
-  foreach(entry IN LISTS BRAKMOR_LAYERS)
-    string(REPLACE "=" ";" pair "${entry}")
-    list(GET pair 0 target)
+  brakmor_layer_targets(targets)
+  foreach(target IN LISTS targets)
     brakmor_layer_links(${target} links)
     brakmor_layer_outside(${target} outside)
     brakmor_layer_kind(${target} kind)

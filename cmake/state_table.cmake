@@ -1,11 +1,6 @@
 # The README's program-wide state table, held to the product libraries'
 # writable symbols: every layer's library (cmake/layers.cmake) is read.
-set(BRAKMOR_STATE_LIBRARIES "")
-foreach(entry IN LISTS BRAKMOR_LAYERS)
-  string(REPLACE "=" ";" pair "${entry}")
-  list(GET pair 0 library)
-  list(APPEND BRAKMOR_STATE_LIBRARIES ${library})
-endforeach()
+brakmor_layer_targets(BRAKMOR_STATE_LIBRARIES)
 
 # Writes the built archives' paths, one a line, to out at generate time.
 function(brakmor_state_libraries_write out)
