@@ -1,6 +1,8 @@
 // Input that no one means to send: screen files whose escape sequences never
 // end, and a sysop's Alt-C that lands while the chat itself is printing.
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -21,7 +23,7 @@ protected:
         ConsoleTest::SetUp();
         std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
         std::replace(name.begin(), name.end(), '/', '_');
-        path_ = std::filesystem::temp_directory_path() / ("brakmor_endless_" + name);
+        path_ = std::filesystem::temp_directory_path() / ("brakmor_endless_" + std::to_string(::getpid()) + "_" + name);
     }
     void TearDown() override { std::filesystem::remove(path_); }
 

@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -19,7 +21,7 @@ protected:
     void SetUp() override {
         ConsoleTest::SetUp();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("brakmor_") + info->test_suite_name() + "_" + info->name();
+        std::string name = "brakmor_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name();
         std::replace(name.begin(), name.end(), '/', '_');
         path_ = std::filesystem::temp_directory_path() / (name + ".ans");
     }
