@@ -8,6 +8,9 @@ install(FILES share/sample/Brakmor.Cfg share/sample/DORINFO1.DEF
         DESTINATION ${CMAKE_INSTALL_DATADIR}/brakmor)
 install(DIRECTORY share/recipes/ DESTINATION ${CMAKE_INSTALL_DATADIR}/brakmor/recipes
         USE_SOURCE_PERMISSIONS)
+# The node wrapper on the PATH too, so that a board's command line stays short.
+install(PROGRAMS share/recipes/brakmor-node.sh DESTINATION ${CMAKE_INSTALL_BINDIR}
+        RENAME brakmor-node)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME brakmor)

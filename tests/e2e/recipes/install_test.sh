@@ -25,6 +25,7 @@ for script in "$source_dir"/share/recipes/*.sh; do
     installed=$stage/usr/local/share/brakmor/recipes/$(basename "$script")
     [ -x "$installed" ] || { echo "not an executable script: $installed"; status=1; }
 done
+[ -x "$stage/usr/local/bin/brakmor-node" ] || { echo "brakmor-node is not executable"; status=1; }
 cmp -s "$source_dir/share/sample/DORINFO1.DEF" "$stage/usr/local/share/brakmor/DORINFO1.DEF" ||
     { echo "the sample drop file differs"; status=1; }
 
@@ -38,4 +39,27 @@ case $usage in
 *"The correct way to run Brakmor"*) ;;
 *) echo "no usage text from the installed program: $usage"; status=1 ;;
 esac
+
+# The node wrapper runs the program beside it, in bin/ or in games/ of its
+# prefix, with no brakmor on the PATH: a node without a drop file gets the
+# door's own complaint.
+mkdir -p "$stage/door" "$stage/node"
+cp "$source_dir/share/sample/Brakmor.Cfg" "$stage/door/"
+for layout in bin games; do
+    if [ "$layout" = games ]; then
+        mkdir -p "$stage/usr/local/games"
+        mv "$stage/usr/local/bin/brakmor" "$stage/usr/local/games/brakmor"
+    fi
+    for wrapper in bin/brakmor-node share/brakmor/recipes/brakmor-node.sh; do
+        set +e
+        said=$(env -u BRAKMOR PATH=/usr/bin:/bin "$stage/usr/local/$wrapper" -b "$stage/door" "$stage/node" \
+            </dev/null 2>&1)
+        code=$?
+        set -e
+        case $code:$said in
+        1:*"Brakmor could NOT read"*) ;;
+        *) echo "$wrapper with the program in $layout/: exit $code: $said"; status=1 ;;
+        esac
+    done
+done
 exit "$status"

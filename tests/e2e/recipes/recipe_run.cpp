@@ -113,8 +113,10 @@ bool RecipeRun::read_caller() {
 void RecipeRun::read_door_terminal() {
     char buffer[4096];
     const ssize_t n = ::read(door_terminal_->master.get(), buffer, sizeof buffer);
-    if (n > 0)
-        sysop_.feed({buffer, static_cast<std::size_t>(n)});
+    if (n <= 0)
+        return;
+    sysop_bytes_.append(buffer, static_cast<std::size_t>(n));
+    sysop_.feed({buffer, static_cast<std::size_t>(n)});
 }
 
 void RecipeRun::take_exit() {

@@ -70,6 +70,8 @@ public:
     pid_t pid() const { return pid_; }
     // Every byte of data the caller's end has received, as sent.
     const std::string& caller_bytes() const { return caller_bytes_; }
+    // Every byte the door's own terminal has received, when it is not the line.
+    const std::string& sysop_bytes() const { return sysop_bytes_; }
     std::string report() const;
 
     // Feeds both screens for up to timeout_ms.
@@ -92,6 +94,7 @@ private:
     std::unique_ptr<e2e::CallerDecoder> decoder_;
     std::unique_ptr<e2e::TerminalScreen> caller_;
     std::string caller_bytes_;
+    std::string sysop_bytes_;
     e2e::TerminalScreen sysop_;  // the door's own terminal, when it is not the line
     pid_t pid_ = -1;
     std::optional<int> status_;

@@ -121,7 +121,8 @@ bool same_settings(const termios& a, const termios& b) {
 }
 
 // SIGKILL leaves the door no way to give its terminal back: the script that
-// ran it does, and ends with the code the shell gives a killed child.
+// ran it does, settings and colours, and ends with the code the shell gives a
+// killed child.
 TEST(SerialRecipe, AKilledDoorLeavesTheTerminalAsItWas) {
     RecipeRun run;
     auto port = e2e::pty_open(25, 80);
@@ -144,20 +145,38 @@ TEST(SerialRecipe, AKilledDoorLeavesTheTerminalAsItWas) {
     termios after{};
     ASSERT_EQ(tcgetattr(console->slave.get(), &after), 0);
     EXPECT_TRUE(same_settings(after, before));
+    run.pump(200);
+    EXPECT_TRUE(run.sysop_bytes().ends_with("\x1b[0m")) << "the door's colours are left on the console";
+}
+
+// The source tree's script for an installed path of the recipes.
+std::string source_script(const std::string& installed) {
+    const std::string name = fs::path(installed).filename().string();
+    return recipe(name == "brakmor-node" ? "brakmor-node.sh" : name);
+}
+
+// ENiGMA½'s DOOR32.SYS for a stdio door: no socket, 115200, 546 minutes; the
+// comm type 2 of 0.5, or the 0 (local) of its releases since September 2026.
+struct EnigmaDrop {
+    const char* name;
+    const char* comm_type;
+};
+
+void PrintTo(const EnigmaDrop& drop, std::ostream* out) {
+    *out << drop.name;
 }
 
 // ENiGMA½'s native door: the menu entry's cmd, args and env, run on a pty in
 // cooked mode that is also the caller's line, with its node-named drop file.
-class EnigmaRecipe : public testing::Test {
+class EnigmaRecipe : public testing::TestWithParam<EnigmaDrop> {
 protected:
     void SetUp() override {
         line_ = e2e::pty_open(25, 80);
         ASSERT_TRUE(line_);
         ASSERT_EQ(::tcgetattr(line_->slave.get(), &cooked_), 0);
         ASSERT_TRUE(cooked_.c_lflag & ICANON);
-        // As ENiGMA½ writes it for a stdio door: no socket, 115200, 546 minutes.
-        run_.dirs().write_dos_file("DOOR32.SYS", {"2", "-1", "115200", "ENiGMA 1/2 v0.0.14", "1", "John Smith",
-                                                  "johns", "30", "546", "1", "2"});
+        run_.dirs().write_dos_file("DOOR32.SYS", {GetParam().comm_type, "-1", "115200", "ENiGMA 1/2 v0.0.14", "1",
+                                                  "John Smith", "johns", "30", "546", "1", "2"});
         read_menu_entry();
         run_.caller_on(line_->master.get(), false);
         ASSERT_TRUE(run_.start(cmd_, {run_.node().string()}, env_, run_.dirs().root().string(), &*line_));
@@ -178,7 +197,7 @@ protected:
             if (line.starts_with("dropFileType: "))
                 EXPECT_EQ(line, "dropFileType: DOOR32");
             else if (line.starts_with("cmd: "))
-                cmd_ = recipe(fs::path(line.substr(5)).filename().string());
+                cmd_ = source_script(line.substr(5));
             else if (line.starts_with("args: "))
                 EXPECT_EQ(line, R"(args: [ "{dropFileDir}" ])");
             else if (line.starts_with("io: "))
@@ -217,7 +236,7 @@ protected:
     std::vector<std::string> env_;
 };
 
-TEST_F(EnigmaRecipe, AVisitEndsNormallyAndGivesTheTerminalBackCooked) {
+TEST_P(EnigmaRecipe, AVisitEndsNormallyAndGivesTheTerminalBackCooked) {
     quit_at_first_prompt(run_);
     expect_johns_visit_recorded(run_, true, 546);
     expect_line_cooked_again();
@@ -227,7 +246,7 @@ TEST_F(EnigmaRecipe, AVisitEndsNormallyAndGivesTheTerminalBackCooked) {
 // The board signals a hang-up by one SIGHUP while the pty stays open. The
 // door's standard output is the line here, so its closing message goes
 // there too, in the colour last set (black on black at a prompt).
-TEST_F(EnigmaRecipe, OneSighupIsADroppedLine) {
+TEST_P(EnigmaRecipe, OneSighupIsADroppedLine) {
     ASSERT_TRUE(run_.wait_caller_text("Press Q to Quit"));
     expect_door_stream(run_);
     ASSERT_EQ(::kill(run_.pid(), SIGHUP), 0);
@@ -237,6 +256,25 @@ TEST_F(EnigmaRecipe, OneSighupIsADroppedLine) {
     expect_johns_visit_recorded(run_, false, 546);
     expect_line_cooked_again();
 }
+
+// The line is the wrapper's standard output: a killed door's colours are the
+// caller's business, and the caller gets no byte after the door's last.
+TEST_P(EnigmaRecipe, AKilledDoorIsFollowedByNothingOnTheLine) {
+    ASSERT_TRUE(run_.wait_caller_text("Press Q to Quit"));
+    const auto door = child_of(run_.pid());
+    ASSERT_TRUE(door);
+    run_.pump(200);
+    const std::string before = run_.caller_bytes();
+    ASSERT_EQ(::kill(*door, SIGKILL), 0);
+    ASSERT_TRUE(run_.exits_with(128 + SIGKILL));
+    run_.pump(200);
+    EXPECT_EQ(run_.caller_bytes(), before);
+    expect_line_cooked_again();
+}
+
+INSTANTIATE_TEST_SUITE_P(Door32Sys, EnigmaRecipe,
+                         testing::Values(EnigmaDrop{"CommType2HandleMinus1", "2"}, EnigmaDrop{"CommType0Local", "0"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Socket doors: the board's telnet socket inherited as descriptor 3, its
 // number on the command line (Synchronet) or in DOOR32.SYS.
@@ -282,26 +320,81 @@ INSTANTIATE_TEST_SUITE_P(Boards, SocketRecipe,
                                          SocketCase{"NumberInDoor32Sys", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A command line of a recipe as docs/recipes.md writes it: the first line that
-// starts with `start` (the text inside backticks when the line is a table's).
-std::string recipe_command(const std::string& start) {
-    std::istringstream recipes(read_text(kRecipeDoc));
-    for (std::string line; std::getline(recipes, line);) {
-        if (const auto tick = line.find('`'); line.starts_with("| ") && tick != std::string::npos)
-            line = line.substr(tick + 1, line.find('`', tick + 1) - tick - 1);
-        if (line.starts_with(start))
-            return line;
+// Each recipe's command line, as the closing table of docs/recipes.md lists
+// it: its first cell, the command in backticks, its lengths for the two prefixes.
+struct ListedCommand {
+    std::string recipe;
+    std::string command;
+    std::size_t local_length = 0;
+    std::size_t usr_length = 0;
+};
+
+std::vector<ListedCommand> listed_commands() {
+    const std::string doc = read_text(kRecipeDoc);
+    std::istringstream table(doc.substr(doc.find("### The command lines and their lengths")));
+    std::vector<ListedCommand> listed;
+    for (std::string line; std::getline(table, line);) {
+        const auto open = line.find("| `"), close = line.find("` |");
+        if (open == std::string::npos || close == std::string::npos)
+            continue;
+        ListedCommand row{line.substr(2, open - 3), line.substr(open + 3, close - open - 3)};
+        std::istringstream lengths(line.substr(close + 3));
+        char bar = 0;
+        lengths >> row.local_length >> bar >> row.usr_length;
+        listed.push_back(row);
     }
-    ADD_FAILURE() << "docs/recipes.md has no command starting with " << start;
+    return listed;
+}
+
+// A listed recipe's command line for the prefix: the Debian package's is
+// the same line with /usr/local/ made /usr/.
+enum class Prefix { local, usr };
+
+std::string with_prefix(std::string command, Prefix prefix) {
+    if (prefix == Prefix::usr)
+        for (auto at = command.find("/usr/local/"); at != std::string::npos; at = command.find("/usr/local/", at))
+            command.replace(at, 11, "/usr/");
+    return command;
+}
+
+std::string recipe_command(const std::string& recipe, Prefix prefix) {
+    for (const ListedCommand& row : listed_commands())
+        if (row.recipe == recipe)
+            return with_prefix(row.command, prefix);
+    ADD_FAILURE() << "docs/recipes.md lists no command line for " << recipe;
     return {};
 }
 
-// The command as a board runs it: its codes replaced by the node directory,
-// the installed paths by this tree's, split at its blanks.
+constexpr std::size_t kSynchronetKeeps = 100;
+
+// Every listed line is the recipe's own, fits Synchronet's 100 characters
+// for both prefixes, and has the length the table says.
+TEST(RecipeCommandLines, FitAHundredCharactersForBothPrefixes) {
+    const std::string doc = read_text(kRecipeDoc);
+    const std::string body = doc.substr(0, doc.find("### The command lines and their lengths"));
+    const auto listed = listed_commands();
+    ASSERT_GE(listed.size(), 9u);
+    for (const ListedCommand& row : listed) {
+        const std::string local = with_prefix(row.command, Prefix::local), usr = with_prefix(row.command, Prefix::usr);
+        EXPECT_LE(local.size(), kSynchronetKeeps) << row.recipe << ": " << local;
+        EXPECT_LE(usr.size(), kSynchronetKeeps) << row.recipe << ": " << usr;
+        EXPECT_EQ(row.local_length, local.size()) << row.recipe;
+        EXPECT_EQ(row.usr_length, usr.size()) << row.recipe;
+        // ENiGMA½'s lines are its cmd and args, shown apart in the recipe.
+        if (row.command.find('{') == std::string::npos) {
+            EXPECT_NE(body.find(row.command), std::string::npos) << row.recipe << ": the recipe shows another line";
+        }
+    }
+}
+
+// The command as Synchronet runs it: cut at 100 characters, its codes replaced
+// by the node directory, the installed paths by this tree's, split at blanks.
 std::vector<std::string> as_board_runs(std::string command, const RecipeRun& run) {
+    command = with_prefix(command.substr(0, kSynchronetKeeps), Prefix::usr);
     const std::pair<std::string, std::string> replaced[] = {
         {"%N", run.node().string()}, {"%P", run.node().string()},
-        {"/usr/local/share/brakmor/recipes", kRecipes.string()}, {"/var/games/brakmor", run.home().string()}};
+        {"/usr/bin/brakmor-node", (kRecipes / "brakmor-node.sh").string()},
+        {"/usr/share/brakmor/recipes", kRecipes.string()}, {"/var/games/brakmor", run.home().string()}};
     for (const auto& [from, to] : replaced)
         for (auto at = command.find(from); at != std::string::npos; at = command.find(from, at + to.size()))
             command.replace(at, from.size(), to);
@@ -326,8 +419,13 @@ testing::AssertionResult start_as_board(RecipeRun& run, const std::string& comma
                      run.dirs().root().string(), terminal, inherited);
 }
 
-std::vector<std::string> door32_for(const std::string& handle, const std::string& board) {
-    return {"2", handle, "38400", board, "1", "John Smith", "johns", "50", "45", "1", "1"};
+std::vector<std::string> door32_for(const std::string& handle, const std::string& board,
+                                    const std::string& comm_type = "2") {
+    return {comm_type, handle, "38400", board, "1", "John Smith", "johns", "50", "45", "1", "1"};
+}
+
+void PrintTo(Prefix prefix, std::ostream* out) {
+    *out << (prefix == Prefix::local ? "UsrLocal" : "Usr");
 }
 
 const std::vector<std::string> kEmptyModUser = {"", "", "", "", "", "", "", "", ""};
@@ -353,7 +451,7 @@ int hunt_one_shot(RecipeRun& run) {
 
 // Synchronet's socket door: DOOR32.SYS names a loopback relay, the board
 // speaks telnet to the caller, and MODUSER.DAT takes the minutes back.
-class SynchronetSocketRecipe : public testing::Test {
+class SynchronetSocketRecipe : public testing::TestWithParam<Prefix> {
 protected:
     void SetUp() override {
         run_.dirs().write_dos_file("DOOR32.SYS", door32_for(std::to_string(e2e::kInheritedFd), "Synchronet 3.22"));
@@ -364,13 +462,14 @@ protected:
         e2e::UniqueFd door_end = accept_within(board.fd.get(), kWait);
         ASSERT_TRUE(relay && door_end);
         run_.caller_owns(std::move(relay), false);
-        ASSERT_TRUE(start_as_board(run_, recipe_command("/usr/bin/env BRAKMOR_HANDBACK=1 "), nullptr, door_end.get()));
+        ASSERT_TRUE(start_as_board(run_, recipe_command("Synchronet, socket door", GetParam()), nullptr,
+                                   door_end.get()));
     }
 
     RecipeRun run_;
 };
 
-TEST_F(SynchronetSocketRecipe, APlayedVisitHandsItsCreditBackInModUser) {
+TEST_P(SynchronetSocketRecipe, APlayedVisitHandsItsCreditBackInModUser) {
     ASSERT_TRUE(run_.wait_caller_text("Press Q to Quit"));
     EXPECT_EQ(run_.caller_bytes().rfind("\x1b[2J\x1b[H", 0), 0u) << "nothing before the first clear";
     const int credit = hunt_one_shot(run_);
@@ -381,7 +480,7 @@ TEST_F(SynchronetSocketRecipe, APlayedVisitHandsItsCreditBackInModUser) {
     EXPECT_EQ(run_.caller_bytes().find('\xff'), std::string::npos) << "no telnet on the relay";
 }
 
-TEST_F(SynchronetSocketRecipe, ADroppedLineHandsBackNothing) {
+TEST_P(SynchronetSocketRecipe, ADroppedLineHandsBackNothing) {
     ASSERT_TRUE(run_.wait_caller_text("Press Q to Quit"));
     run_.hang_up_line();
     ASSERT_TRUE(run_.exits_with(2));
@@ -389,13 +488,19 @@ TEST_F(SynchronetSocketRecipe, ADroppedLineHandsBackNothing) {
     expect_johns_visit_recorded(run_, false);
 }
 
+INSTANTIATE_TEST_SUITE_P(Prefixes, SynchronetSocketRecipe, testing::Values(Prefix::local, Prefix::usr),
+                         [](const auto& info) { return info.param == Prefix::local ? "UsrLocal" : "Usr"; });
+
 // Synchronet's standard I/O door: the setting on the command line names the
-// line, whatever the drop file says of it; a DORINFO drop file is named
-// after the node in hex and takes nothing back.
+// line, whatever the drop file says of it (this DOOR32.SYS says local, with
+// no handle); a DORINFO drop file is named after the node in hex and takes
+// nothing back.
 struct StdioDropCase {
     const char* name;
     const char* file;
     bool door32;
+    const char* recipe;
+    Prefix prefix;
 };
 
 void PrintTo(const StdioDropCase& c, std::ostream* out) {
@@ -408,17 +513,12 @@ TEST_P(SynchronetStdioRecipe, TheDoorPlaysOnItsOwnTerminal) {
     RecipeRun run;
     auto line = e2e::pty_open(25, 80);
     ASSERT_TRUE(line);
-    // A socket the door inherits but must not take: the drop file names it.
-    int unrelated[2];
-    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, unrelated), 0);
-    e2e::UniqueFd kept(unrelated[0]), handed(unrelated[1]);
     if (GetParam().door32)
-        run.dirs().write_dos_file(GetParam().file, door32_for(std::to_string(e2e::kInheritedFd), "Synchronet 3.22"));
+        run.dirs().write_dos_file(GetParam().file, door32_for("-1", "Synchronet 3.22a", "0"));
     else
         run.dirs().write_dos_file(GetParam().file, node_drop_file());
     run.caller_on(line->master.get(), false);
-    ASSERT_TRUE(start_as_board(run, recipe_command("/usr/bin/env BRAKMOR_COM1=stdio "), &*line, handed.get()));
-    handed.reset();
+    ASSERT_TRUE(start_as_board(run, recipe_command(GetParam().recipe, GetParam().prefix), &*line, -1));
     quit_at_first_prompt(run);
     expect_johns_visit_recorded(run, true);
     if (GetParam().door32)
@@ -428,8 +528,12 @@ TEST_P(SynchronetStdioRecipe, TheDoorPlaysOnItsOwnTerminal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Drops, SynchronetStdioRecipe,
-                         testing::Values(StdioDropCase{"Door32Sys", "DOOR32.SYS", true},
-                                         StdioDropCase{"DorinfoOfNode10", "DORINFOA.DEF", false}),
+                         testing::Values(StdioDropCase{"Door32SysLocal", "DOOR32.SYS", true,
+                                                       "Synchronet, standard I/O", Prefix::local},
+                                         StdioDropCase{"Door32SysLocalUsr", "DOOR32.SYS", true,
+                                                       "Synchronet, standard I/O", Prefix::usr},
+                                         StdioDropCase{"DorinfoOfNode10", "DORINFOA.DEF", false,
+                                                       "Synchronet, standard I/O, DORINFO", Prefix::local}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Mystic's DOOR32.SYS door: the caller's own telnet socket on line 2. The
@@ -443,7 +547,7 @@ TEST(MysticRecipe, TheCallersTelnetSocketIsTheLine) {
     e2e::UniqueFd door_end = accept_within(board.fd.get(), kWait);
     ASSERT_TRUE(caller && door_end);
     run.caller_owns(std::move(caller), false);
-    ASSERT_TRUE(start_as_board(run, recipe_command("/usr/bin/env BRAKMOR_HOME="), nullptr, door_end.get()));
+    ASSERT_TRUE(start_as_board(run, recipe_command("Mystic", Prefix::local), nullptr, door_end.get()));
     door_end.reset();
     ASSERT_TRUE(run.wait_caller_text("Press Q to Quit"));
     const std::string client_says("\xff\xfb\x18\xff\xfb\x1f\xff\xfa\x1f\x00\x50\x00\x19\xff\xf0\xff\xfd\x01", 18);
