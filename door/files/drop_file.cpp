@@ -1,5 +1,6 @@
 #include "door/files/drop_file.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -111,6 +112,33 @@ void dorinfo_read(dos::TextReader& file) {
     fill_caller_info(lines);
 }
 
+// A drop file that is there, and when it was written; modified -1 when absent.
+struct DropCandidate {
+    std::string path;
+    long long modified = -1;
+};
+
+DropCandidate candidate_at(const std::string& path) {
+    return {path, file_ops::exists(path) ? file_ops::modified_ns(path) : -1};
+}
+
+// A board writes one visit's drop files together, within this of each other.
+constexpr long long kOneVisitNs = 2'000'000'000LL;
+
+// The board writes this visit's files just before it starts the door, so the
+// newest is this visit's; among those written with it, the first of
+// candidates (in the order of preference) is read. "" when none is there.
+std::string this_visits_file(const std::vector<DropCandidate>& candidates) {
+    long long newest = -1;
+    for (const DropCandidate& candidate : candidates)
+        newest = std::max(newest, candidate.modified);
+    for (const DropCandidate& candidate : candidates) {
+        if (candidate.modified >= 0 && candidate.modified >= newest - kOneVisitNs)
+            return candidate.path;
+    }
+    return {};
+}
+
 DropKind kind_of(const char* path) {
     const std::string_view name = dos::name_of(path);
     if (dos::name_matches(name, kDoor32Name)) return DropKind::door32;
@@ -137,15 +165,14 @@ void drop_file_read(const char* path) {
 std::string drop_file_path(const char* argument) {
     std::string_view dir = argument[0] == '*' ? std::string_view() : std::string_view(argument);
     const std::vector<file_ops::DirectoryEntry> entries = file_ops::directory_entries(std::string(dir));
-    std::string path = dos::find_path_among(dir, entries, kDropFileName);
-    if (file_ops::exists(path)) return path;
-    std::string node_file = single_node_drop_file(dir, entries);
-    if (!node_file.empty()) return node_file;
-    for (const char* name : {kDoor32Name, kDoorSysName}) {
-        std::string other = dos::find_path_among(dir, entries, name);
-        if (file_ops::exists(other)) return other;
-    }
-    return path;
+    const std::string dorinfo1 = dos::find_path_among(dir, entries, kDropFileName);
+    std::vector<DropCandidate> candidates;
+    for (const char* name : {kDoor32Name, kDoorSysName})
+        candidates.push_back(candidate_at(dos::find_path_among(dir, entries, name)));
+    const std::string node_file = single_node_drop_file(dir, entries);
+    candidates.push_back(candidate_at(file_ops::exists(dorinfo1) || node_file.empty() ? dorinfo1 : node_file));
+    const std::string chosen = this_visits_file(candidates);
+    return chosen.empty() ? dorinfo1 : chosen;
 }
 
 std::string drop_whole_line_read(dos::TextReader& file) {

@@ -27,9 +27,11 @@ extern DropVisit drop_visit;
 // it cannot be opened.
 void drop_file_read(const char* path);
 // The drop file's path for the program's argument: the current directory for
-// "*...", else the argument's directory joined with "/". DORINFO1.DEF comes
-// first, then the one DORINFOx.DEF, then DOOR32.SYS, then DOOR.SYS; with none
-// of them, the DORINFO1.DEF path.
+// "*...", else the argument's directory joined with "/". Of the drop files
+// there (DOOR32.SYS, DOOR.SYS, and DORINFO1.DEF or else the one DORINFOx.DEF)
+// the newest is this visit's; of those written within 2 s of it, DOOR32.SYS
+// comes first, then DOOR.SYS, then the DORINFO file. With none of them, the
+// DORINFO1.DEF path.
 std::string drop_file_path(const char* argument);
 
 // A whole line however long, its line end removed; "" past the end.
