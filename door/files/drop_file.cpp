@@ -146,6 +146,13 @@ DropKind kind_of(const char* path) {
     return DropKind::dorinfo;
 }
 
+// A name with both capital and small letters is as its owner spells it.
+bool has_both_cases(std::string_view text) {
+    const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+    const auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
+    return std::any_of(text.begin(), text.end(), upper) && std::any_of(text.begin(), text.end(), lower);
+}
+
 }  // namespace
 
 
@@ -200,6 +207,8 @@ std::int16_t drop_port_from(std::string_view line) {
 
 void drop_name_from(std::string line, char (&name)[sizeof CallerInfo::name]) {
     drop_text_clean(line);
+    line.resize(drop_text_fit(line, sizeof name - 1));
     std::snprintf(name, sizeof name, "%s", line.c_str());
-    text_proper_case(name);
+    if (!has_both_cases(line))
+        text_proper_case(name);
 }

@@ -39,7 +39,9 @@ std::string drop_whole_line_read(dos::TextReader& file);
 // Passes over a line without keeping any of it.
 void drop_line_skip(dos::TextReader& file);
 // The caller's name from a line that holds it whole: its control bytes made
-// '?', cut to 35 characters, capitalised word by word, inner blanks kept.
+// '?', cut to 35 bytes (never inside a UTF-8 character), inner blanks kept;
+// kept as written when it has both capital and small letters, else
+// capitalised word by word.
 void drop_name_from(std::string line, char (&name)[sizeof CallerInfo::name]);
 // The COM number of a port line such as "COM1" or "COM1:": its fourth
 // character alone, 0 (a local run) when that is no digit.

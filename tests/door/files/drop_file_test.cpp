@@ -496,6 +496,44 @@ INSTANTIATE_TEST_SUITE_P(
         DropSetCase{"DorinfoAlone", {{"DORINFO1.DEF", 3}}, "DORINFO1.DEF", "John Smith", -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A name as DOOR32.SYS (line 6) or DOOR.SYS (line 10) gives it: kept as the
+// board wrote it when it has both cases, else capitalised word by word; cut
+// to 35 bytes between UTF-8 characters.
+struct NameCase {
+    const char* name;
+    const char* file;
+    std::string line;
+    std::string expected;
+};
+
+class DropFileName : public DropFileTest, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(DropFileName, IsTheBoardsSpellingOrCapitalised) {
+    const bool door32 = std::string(GetParam().file) == "DOOR32.SYS";
+    const Lines lines = door32 ? changed(kDoor32, 6, GetParam().line) : changed(door_sys_lines(), 10, GetParam().line);
+    write_file(GetParam().file, joined(lines));
+    drop_file_read(GetParam().file);
+    EXPECT_EQ(std::string(caller_info.name), GetParam().expected);
+}
+
+const std::string k33Mixed = "Ab" + std::string(31, 'b');
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, DropFileName,
+    ::testing::Values(
+        NameCase{"Door32MixedCaseKept", "DOOR32.SYS", "Mary-Jo O'Brien McKay", "Mary-Jo O'Brien McKay"},
+        NameCase{"DoorSysMixedCaseKept", "DOOR.SYS", "Mary-Jo O'Brien McKay", "Mary-Jo O'Brien McKay"},
+        NameCase{"Door32SmallLettersCapitalised", "DOOR32.SYS", "mary-jo o'brien mckay", "Mary-Jo O'brien Mckay"},
+        NameCase{"DoorSysCapitalsCapitalised", "DOOR.SYS", "MARY-JO O'BRIEN MCKAY", "Mary-Jo O'brien Mckay"},
+        NameCase{"MixedCaseWithUtf8Kept", "DOOR32.SYS", "Jos\xc3\xa9 M\xc3\xbcller", "Jos\xc3\xa9 M\xc3\xbcller"},
+        NameCase{"NoLettersUnchanged", "DOOR.SYS", "1234 ?!", "1234 ?!"},
+        NameCase{"MixedCaseCutAt35Bytes", "DOOR32.SYS", k33Mixed + "bbbbb", k33Mixed + "bb"},
+        NameCase{"TwoByteCharacterThatFitsIsKept", "DOOR32.SYS", k33Mixed + "\xc3\xa9x", k33Mixed + "\xc3\xa9"},
+        NameCase{"TwoByteCharacterAcrossTheCutGoes", "DOOR32.SYS", k33Mixed + "b\xc3\xa9", k33Mixed + "b"},
+        NameCase{"ThreeByteCharacterAcrossTheCutGoes", "DOOR.SYS", k33Mixed + "\xe2\x82\xac", k33Mixed},
+        NameCase{"HighBytesOfNoSequenceCountAlone", "DOOR32.SYS", k33Mixed + "\xa9\xa9\xa9", k33Mixed + "\xa9\xa9"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The password of line 14 never reaches a field, however the lines around
 // it are changed.
 TEST_F(DropFileTest, DoorSysPasswordIsInNoField) {
