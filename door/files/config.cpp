@@ -9,7 +9,7 @@ constexpr std::size_t kLineSize = 80;  // 79 characters a read, line feed includ
 
 std::int16_t number_of_next_line(dos::TextReader& file, char (&line)[kLineSize]) {
     file.read_line(line, kLineSize);
-    return static_cast<std::int16_t>(dos::leading_number(line));
+    return dos::leading_number_16(line);
 }
 
 }  // namespace

@@ -56,8 +56,8 @@ std::string_view digits_of(std::string_view text, bool& negative) {
     return text.substr(i, end - i);
 }
 
-// Any value from here on is out of the 16-bit range on either side.
-constexpr std::int32_t kBeyond16Bits = 32769;
+// Any value from here on is out of the 32-bit range on either side.
+constexpr std::int64_t kBeyond32Bits = std::int64_t{INT32_MAX} + 2;
 
 std::string with_crlf(std::string_view text) {
     std::string out;
@@ -122,21 +122,27 @@ std::string directory_of(std::string_view path) {
     return std::string(slash == 0 ? path.substr(0, 1) : path.substr(0, slash));
 }
 
+// The digits are summed in 64 bits, held just past the 32-bit range, so
+// however many there are the result is the number held to the range.
 std::int32_t leading_number(std::string_view text) {
     bool negative = false;
-    std::uint32_t value = 0;
+    std::int64_t value = 0;
     for (char digit : digits_of(text, negative))
-        value = value * 10u + static_cast<std::uint32_t>(digit - '0');
-    return static_cast<std::int32_t>(negative ? 0u - value : value);
+        value = std::min<std::int64_t>(value * 10 + (digit - '0'), kBeyond32Bits);
+    value = negative ? -value : value;
+    return saturated_32(value);
 }
 
 std::int16_t leading_number_16(std::string_view text) {
-    bool negative = false;
-    std::int32_t value = 0;
-    for (char digit : digits_of(text, negative))
-        value = std::min(value * 10 + (digit - '0'), kBeyond16Bits);
-    value = negative ? -value : value;
-    return static_cast<std::int16_t>(std::clamp<std::int32_t>(value, INT16_MIN, INT16_MAX));
+    return saturated_16(leading_number(text));
+}
+
+std::int16_t saturated_16(std::int64_t value) {
+    return static_cast<std::int16_t>(std::clamp<std::int64_t>(value, INT16_MIN, INT16_MAX));
+}
+
+std::int32_t saturated_32(std::int64_t value) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
 TextReader::TextReader(const std::string& path) : file_(file_ops::open_for_reading(path)) {}

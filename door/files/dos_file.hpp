@@ -54,11 +54,15 @@ private:
 
 // The number at the start of a line of the drop file or Brakmor.Cfg: blanks
 // and tabs skipped, an optional sign, digits up to the first non-digit; 0
-// when there are none. Wraps as 32-bit arithmetic would, never overflows.
+// when there are none. A number past the signed 32-bit range is held at its
+// end, however many digits it has: it never wraps.
 std::int32_t leading_number(std::string_view text);
 // The same number held to the signed 16-bit range: a larger one gives 32767,
-// a smaller one -32768, however many digits it has.
+// a smaller one -32768.
 std::int16_t leading_number_16(std::string_view text);
+// A sum held to the signed 16-bit or 32-bit range instead of wrapping.
+std::int16_t saturated_16(std::int64_t value);
+std::int32_t saturated_32(std::int64_t value);
 
 // Appends text (its LFs written as CR LF) whole or not at all, under a lock
 // that nodes appending at once take in turn; false when nothing was added.

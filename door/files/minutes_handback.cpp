@@ -51,22 +51,27 @@ std::vector<Line> lines_of(std::string_view bytes) {
     return lines;
 }
 
+// The number of a DOOR.SYS line plus delta, held to the 32-bit range.
+std::int32_t plus(const Line& line, std::int64_t delta) {
+    return dos::saturated_32(std::int64_t{dos::leading_number(line.text)} + delta);
+}
+
 // Line 42 is the minute bank as a number of its own: the credit is added to
-// it, and it never goes below 0. Lines 18 and 19 get the time left. Every
-// other byte is copied as it is.
+// it, and it never goes below 0. Lines 18 and 19, the seconds and minutes
+// left, get the credit added to their own numbers, which may be wider than
+// the door's 16-bit count (99999 for a caller without a limit). Every other
+// byte is copied as it is.
 std::string door_sys_rewritten(const std::vector<Line>& lines) {
-    const std::int32_t left = caller_info.minutes_left;
-    const std::int32_t bank = dos::leading_number(lines[door_sys_line::kMinuteBank - 1].text);
-    const std::int32_t new_bank = std::max<std::int64_t>(0, std::int64_t{bank} + minutes_credit());
+    const std::int64_t credit = minutes_credit();
     std::string out;
     for (std::size_t number = 1; number <= lines.size(); ++number) {
         const Line& line = lines[number - 1];
         if (number == door_sys_line::kSecondsLeft)
-            out += std::to_string(std::int64_t{left} * 60);
+            out += std::to_string(plus(line, credit * 60));
         else if (number == door_sys_line::kMinutesLeft)
-            out += std::to_string(left);
+            out += std::to_string(plus(line, credit));
         else if (number == door_sys_line::kMinuteBank)
-            out += std::to_string(new_bank);
+            out += std::to_string(std::max(0, plus(line, credit)));
         else
             out += line.text;
         out += line.end;

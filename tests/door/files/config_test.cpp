@@ -67,14 +67,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConfigTest, HugeLineOfDigitsNeverOverflows) {
-    // 79 sevens are the first read of the line; the number wraps as 32-bit
-    // arithmetic, then is kept as the 16-bit setting.
+    // 79 sevens are the first read of the line and the next piece the
+    // second: each is held at the top of the 16-bit setting.
     write_file("Brakmor.Cfg", kTitles + std::string(100000, '7') + "\n");
     config_read();
-    std::uint32_t wrapped = 0;
-    for (int i = 0; i < 79; ++i) wrapped = wrapped * 10u + 7u;
-    EXPECT_EQ(game_settings.minutes_per_shot, static_cast<std::int16_t>(wrapped));
-    EXPECT_EQ(game_settings.gun_values[0], static_cast<std::int16_t>(wrapped));  // the next piece
+    EXPECT_EQ(game_settings.minutes_per_shot, 32767);
+    EXPECT_EQ(game_settings.gun_values[0], 32767);  // the next piece
 }
 
 TEST_F(ConfigTest, NameIsFoundRegardlessOfCase) {
