@@ -29,12 +29,16 @@ std::string find_path_among(std::string_view dir, const std::vector<file_ops::Di
 // "/" for a file in the root).
 std::string_view name_of(std::string_view path);
 std::string directory_of(std::string_view path);
+// The path from the root, for a line the sysop reads: a relative one is
+// joined to the working directory ("" is the working directory itself).
+std::string full_path(std::string_view path);
 
 // A text file read as DOS text mode reads it: CR LF arrives as LF. Only a
 // regular file opens; a pipe, a device or a directory is not open.
 class TextReader {
 public:
-    explicit TextReader(const std::string& path);
+    // ctrl_z_ends: a Ctrl-Z is the end of the file for every read.
+    explicit TextReader(const std::string& path, bool ctrl_z_ends = false);
     ~TextReader();
     TextReader(const TextReader&) = delete;
     TextReader& operator=(const TextReader&) = delete;
@@ -50,6 +54,7 @@ public:
 private:
     std::FILE* file_ = nullptr;
     int pending_ = -1;
+    bool ctrl_z_ends_ = false;
 };
 
 // The number at the start of a line of the drop file or Brakmor.Cfg: blanks

@@ -156,10 +156,12 @@ bool has_both_cases(std::string_view text) {
 }  // namespace
 
 
+// A Ctrl-Z ends a DOOR32.SYS or DOOR.SYS, as the hand-back's rewrite takes it.
 void drop_file_read(const char* path) {
-    dos::TextReader file(path);
+    const DropKind kind = kind_of(path);
+    dos::TextReader file(path, kind != DropKind::dorinfo);
     if (!file.is_open()) cannot_read(path);
-    drop_visit = DropVisit{kind_of(path), path};
+    drop_visit = DropVisit{kind, path};
     if (drop_visit.kind == DropKind::door32)
         door32_read(file);
     else if (drop_visit.kind == DropKind::door_sys)
