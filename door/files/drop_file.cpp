@@ -88,9 +88,12 @@ void fill_caller_info(DropLines& lines) {
 }
 
 [[noreturn]] void cannot_read(const char* path) {
-    program_end(1, std::string("\n\n\bOops!  Brakmor could NOT read ") + path + "." +
-                       "  Please be sure you are running Corvale correctly by reading the "
-                       "documentation.\n\n");
+    program_end(1,
+                std::string("\n\n\bOops!  Brakmor could NOT read ") + path + "." +
+                    "  Please be sure you are running Corvale correctly by reading the "
+                    "documentation.\n\n",
+                "brakmor: cannot read the drop file " + dos::full_path(path) + ": " +
+                    file_ops::unreadable_reason(path));
 }
 
 // The one DORINFOx.DEF among dir's entries, or "" when there is none or more
