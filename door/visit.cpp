@@ -1,6 +1,5 @@
 #include "door/visit.hpp"
 
-#include <cstdlib>
 #include <string>
 
 #include "console/caller_line.hpp"
@@ -13,10 +12,10 @@
 #include "console/windows.hpp"
 #include "door/files/caller_info.hpp"
 #include "door/files/config.hpp"
-#include "door/files/dos_file.hpp"
 #include "door/files/drop_file.hpp"
 #include "door/files/log.hpp"
 #include "door/files/minutes_handback.hpp"
+#include "door/files/startup_report.hpp"
 #include "door/menu.hpp"
 #include "door/visit_end.hpp"
 #include "common/file_ops.hpp"
@@ -38,32 +37,6 @@ constexpr const char* kNoDriver = "\n\n\bDoesn't seem to be a FOSSIL around...  
 constexpr const char* kNoAnsi = "\nYou must have ANSI to use this door!!\n";
 constexpr const char* kNoWindows = "\n\n\bAww... You can't use the cool windows!  Sorry...\n";
 
-// The start-up failures' lines for the sysop: what failed, and the file or
-// setting it comes from.
-std::string usage_report(int argc) {
-    return "brakmor: started in " + dos::full_path("") + " with " + std::to_string(argc - 1) +
-           " arguments; it takes one, the drop file's directory (* for the working directory)";
-}
-
-std::string line_setting() {
-    const std::string variable = "BRAKMOR_COM" + std::to_string(caller_info.com_port);
-    const char* value = std::getenv(variable.c_str());
-    return value ? variable + "=" + value : variable + " is not set";
-}
-
-std::string line_report() {
-    std::string report = "brakmor: cannot open the caller's line, COM" + std::to_string(caller_info.com_port) +
-                         " of the drop file " + dos::full_path(drop_visit.path);
-    if (drop_visit.kind == DropKind::door32)
-        report += " (comm type " + std::to_string(drop_visit.comm_type) + ", handle " +
-                  std::to_string(drop_visit.comm_handle) + ")";
-    return report + "; " + line_setting();
-}
-
-std::string drop_file_report(const std::string& what) {
-    return "brakmor: " + what + " (the drop file " + dos::full_path(drop_visit.path) + ")";
-}
-
 // What the drop file hands over of its own line: DOOR32.SYS names one.
 HandedLine handed_line() {
     if (drop_visit.kind != DropKind::door32)
@@ -76,7 +49,7 @@ HandedLine handed_line() {
 // is drawn on the program's own terminal from here on.
 void line_open_for_visit() {
     if (!caller_line_open(caller_info.com_port, drop_visit.port_speed, handed_line()))
-        program_end(1, kNoDriver + caller_line_open_advice(), line_report());
+        program_end(1, kNoDriver + caller_line_open_advice(), startup_report_line());
     if (!caller_line_owns_standard_io())
         screen::terminal_open_default();
 }
@@ -92,12 +65,12 @@ void turn_away_without_ansi() {
     if (!caller_info.ansi_off)
         return;
     send_to_caller(kNoAnsi);
-    program_end(1, kNoAnsi, drop_file_report("the caller has no ANSI, which the door needs"));
+    program_end(1, kNoAnsi, startup_report_drop_file("the caller has no ANSI, which the door needs"));
 }
 
 void open_windows() {
     if (!door_windows_open())
-        program_end(1, kNoWindows, drop_file_report("cannot open the door's windows on the screen"));
+        program_end(1, kNoWindows, startup_report_drop_file("cannot open the door's windows on the screen"));
 }
 
 void start_up(int argc, char** argv) {
@@ -105,7 +78,7 @@ void start_up(int argc, char** argv) {
     hotkeys_install();
     screen_init();
     if (argc != 2)
-        program_end(1, kUsage, usage_report(argc));
+        program_end(1, kUsage, startup_report_usage(argc));
     drop_file_read(drop_file_path(argv[1]).c_str());
     handback_prepare();
     line_open_for_visit();
