@@ -206,8 +206,8 @@ TEST_P(Handback, TheBoardsFileGetsTheCredit) {
     Lines expected = door_sys();
     if (!dropped) {
         EXPECT_GE(left, 44 + credit - 1) << "at most one more idle minute";
-        expected[17] = std::to_string(left * 60);
-        expected[18] = std::to_string(left);
+        expected[17] = std::to_string(2700 + credit * 60);
+        expected[18] = std::to_string(45 + credit);
         expected[41] = std::to_string(100 + credit);
     }
     EXPECT_EQ(run.node().read("DOOR.SYS"), dos_text(expected));
