@@ -1,5 +1,6 @@
 #include "console/caller_line.hpp"
 
+#include <memory>
 #include <utility>
 
 #include "console/door_input.hpp"
@@ -12,12 +13,7 @@
 
 namespace {
 
-// The handed line installed, unless the port's own setting is given or the
-// handle is no line; false when the port's setting is to be opened instead.
-bool handed_line_install(int index, const HandedLine& handed) {
-    if (handed.comm_type < 0 || line::line_setting_given(index))
-        return false;
-    auto line = line::line_open_handed(handed.comm_type, handed.handle);
+bool line_install_as(int index, std::unique_ptr<line::LineDriver> line) {
     if (!line)
         return false;
     port_select(static_cast<std::int16_t>(index));
@@ -25,18 +21,45 @@ bool handed_line_install(int index, const HandedLine& handed) {
     return true;
 }
 
+// The handed line installed, unless the handle is no line or, for a serial
+// handle, the port's own setting is given; false when the port's setting is
+// to be opened instead. A board's socket is the caller's own connection,
+// which no board-wide BRAKMOR_COM1 can replace.
+bool handed_line_install(int index, const HandedLine& handed) {
+    if (handed.comm_type < 0)
+        return false;
+    if (handed.comm_type != line::kCommTypeSocket && line::line_setting_given(index))
+        return false;
+    return line_install_as(index, line::line_open_handed(handed.comm_type, handed.handle));
+}
+
+// The drop file's line: none for COM0 (a local run), else the handed one or
+// the port's setting.
+bool drop_file_line_open(int com_port, const HandedLine& handed) {
+    local_mode = com_port == 0;
+    if (local_mode)
+        return true;
+    const int index = com_port - 1;
+    return handed_line_install(index, handed) || port_init(static_cast<std::int16_t>(index)) == 0;
+}
+
+// The sysop's BRAKMOR_LINE, when set, is the line of every visit: never a
+// local run, whatever the drop file says.
+bool visit_line_open(int com_port, const HandedLine& handed) {
+    if (!line::line_named())
+        return drop_file_line_open(com_port, handed);
+    local_mode = false;
+    return line_install_as(com_port > 0 ? com_port - 1 : 0, line::line_open_named());
+}
+
 }  // namespace
 
 bool caller_line_open(int com_port, std::int32_t baud, const HandedLine& handed) {
     line::line_signals_install();
     port_select(0);
-    local_mode = com_port == 0;
-    if (local_mode)
-        return true;
-    const int index = com_port - 1;
-    if (!handed_line_install(index, handed) && port_init(static_cast<std::int16_t>(index)) != 0)
+    if (!visit_line_open(com_port, handed))
         return false;
-    port_set_baud(baud);
+    port_set_baud(baud);  // nothing in a local run, which has no line
     return true;
 }
 

@@ -17,9 +17,10 @@ struct HandedLine {
     int handle = -1;
 };
 
-// Opens COM com_port at baud, or sets a local run for COM0. A handed line,
-// when it is usable, is that port's line unless the sysop has set the port's
-// BRAKMOR_COM<n>. Returns false when no line can be had.
+// Opens COM com_port at baud, or sets a local run for COM0. BRAKMOR_LINE,
+// when set, is the line whatever the drop file says (COM0 too). Otherwise a
+// handed socket is the line; a handed serial line is unless the sysop has
+// set the port's BRAKMOR_COM<n>. Returns false when no line can be had.
 bool caller_line_open(int com_port, std::int32_t baud, const HandedLine& handed = {});
 // After a failed caller_line_open: the line to show the sysop about the
 // setting to make (ending in a line feed), or "".

@@ -41,11 +41,21 @@ public:
     virtual bool owns_standard_io() const { return false; }
 };
 
+// DOOR32.SYS comm types that name a line of their own.
+constexpr int kCommTypeSerial = 1;
+constexpr int kCommTypeSocket = 2;
+
 // Opens COM (index + 1) as BRAKMOR_COM<n> says; nullptr when it cannot be had.
 using LineOpener = std::unique_ptr<LineDriver> (*)(int index);
 std::unique_ptr<LineDriver> line_open(int index);
 // True when the sysop has set BRAKMOR_COM<index + 1>.
 bool line_setting_given(int index);
+// True when the sysop names the caller's line itself (BRAKMOR_LINE), for
+// every drop file and whatever it says of the line.
+bool line_named();
+// The line BRAKMOR_LINE names, in BRAKMOR_COM<n>'s terms; nullptr when it
+// cannot be had.
+std::unique_ptr<LineDriver> line_open_named();
 // The line a DOOR32.SYS drop file hands over: comm type 1 and an open
 // descriptor is that descriptor; comm type 2 and an open socket is the
 // socket, telnet stripped from what arrives and none sent. nullptr for any

@@ -76,8 +76,21 @@ std::string setting_for(int index) {
     return {};
 }
 
-constexpr int kCommSerial = 1;
-constexpr int kCommSocket = 2;
+// The line a setting names, telnet beneath UTF-8.
+std::unique_ptr<LineDriver> open_setting(const std::string& text) {
+    ::signal(SIGPIPE, SIG_IGN);
+    const LineSetting setting = parse_setting(text);
+    auto line = open_base(setting.base);
+    if (!line)
+        return nullptr;
+    if (setting.telnet && !add_layer(*line, make_telnet_filter()))
+        return nullptr;
+    if (setting.utf8 && !add_layer(*line, make_utf8_filter()))
+        return nullptr;
+    return line;
+}
+
+constexpr const char* kLineVariable = "BRAKMOR_LINE";
 
 }  // namespace
 
@@ -90,9 +103,9 @@ bool line_setting_given(int index) {
 // caller itself): telnet is stripped, never sent.
 std::unique_ptr<LineDriver> line_open_handed(int comm_type, int handle) {
     ::signal(SIGPIPE, SIG_IGN);
-    if (comm_type == kCommSerial && is_open_descriptor(handle))
+    if (comm_type == kCommTypeSerial && is_open_descriptor(handle))
         return open_fd_line(std::to_string(handle));
-    if (comm_type != kCommSocket)
+    if (comm_type != kCommTypeSocket)
         return nullptr;
     auto line = open_handed_socket(handle);
     if (!line || !add_layer(*line, make_telnet_filter(false)))
@@ -100,20 +113,24 @@ std::unique_ptr<LineDriver> line_open_handed(int comm_type, int handle) {
     return line;
 }
 
-// COM (index + 1) as BRAKMOR_COM<n> names it, telnet beneath UTF-8.
+// COM (index + 1) as BRAKMOR_COM<n> names it.
 std::unique_ptr<LineDriver> line_open(int index) {
     line_state.open_advice.clear();
     if (index < 0 || index >= kHighestCom)
         return nullptr;
-    ::signal(SIGPIPE, SIG_IGN);
-    const LineSetting setting = parse_setting(setting_for(index));
-    auto line = open_base(setting.base);
+    return open_setting(setting_for(index));
+}
+
+bool line_named() {
+    return std::getenv(kLineVariable) != nullptr;
+}
+
+std::unique_ptr<LineDriver> line_open_named() {
+    line_state.open_advice.clear();
+    const char* value = std::getenv(kLineVariable);
+    auto line = open_setting(value ? value : "");
     if (!line)
-        return nullptr;
-    if (setting.telnet && !add_layer(*line, make_telnet_filter()))
-        return nullptr;
-    if (setting.utf8 && !add_layer(*line, make_utf8_filter()))
-        return nullptr;
+        line_state.open_advice = std::string(kLineVariable) + " names no line that can be opened (see brakmor(6)).\n";
     return line;
 }
 
