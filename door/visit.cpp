@@ -48,7 +48,7 @@ HandedLine handed_line() {
 // is drawn on the program's own terminal from here on.
 void line_open_for_visit() {
     if (!caller_line_open(caller_info.com_port, drop_visit.port_speed, handed_line()))
-        program_end(1, kNoDriver + caller_line_open_advice());
+        program_end(1, kNoDriver + caller_line_open_advice(), caller_line_open_report());
     if (!caller_line_owns_standard_io())
         screen::terminal_open_default();
 }

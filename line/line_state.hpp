@@ -15,6 +15,7 @@ struct LineState {
     std::unique_ptr<LineDriver> installed;  // the port layer's line
     LineOpener opener = nullptr;            // nullptr: line_open
     std::string open_advice;                // the last line_open's advice
+    std::string open_report;                // the last refused handle, for the system log
     std::string console_list;               // "": the kernel's list of active consoles
     // The self-pipe that wakes the wait on a signal, and what the signals said.
     int signal_pipe[2] = {-1, -1};
