@@ -78,8 +78,9 @@ std::int64_t steady_us() {
 
 // A borrowed descriptor shares its file status flags with the board (one
 // open file description), so none of them is changed: a socket is used
-// with MSG_DONTWAIT, anything else through a non-blocking description of
+// with MSG_DONTWAIT on output, anything else through a non-blocking description of
 // our own. Only where none can be had are the flags changed, and put back.
+// A socket's input is read only once poll has found it there.
 FdLine::End FdLine::take_end(int fd, bool owned) {
     const bool socket = is_socket(fd);
     if (owned || socket)
@@ -143,9 +144,9 @@ ssize_t FdLine::write_some(const char* bytes, std::size_t size) {
     return ::write(out_fd_, bytes, size);
 }
 
+// Called only once poll has found input (or the end) waiting, and the door
+// is the line's one reader: read(2) returns at once on a blocking socket too.
 ssize_t FdLine::read_some(char* buffer, std::size_t size) {
-    if (in_.socket)
-        return ::recv(in_fd_, buffer, size, MSG_DONTWAIT);
     return ::read(in_fd_, buffer, size);
 }
 
