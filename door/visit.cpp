@@ -44,12 +44,20 @@ HandedLine handed_line() {
     return {drop_visit.comm_type, drop_visit.comm_handle};
 }
 
+// What the sysop reads of a line that cannot be opened: the handed line's
+// own fault when the drop file named one, else the drop file's port and its
+// setting.
+std::string line_failure_report() {
+    const std::string& handed = caller_line_open_report();
+    return handed.empty() ? startup_report_line() : "brakmor: " + handed;
+}
+
 // Opens the caller's line, or sets a local run for COM0. A line on standard
 // input and output keeps the sysop's console headless; otherwise the console
 // is drawn on the program's own terminal from here on.
 void line_open_for_visit() {
     if (!caller_line_open(caller_info.com_port, drop_visit.port_speed, handed_line()))
-        program_end(1, kNoDriver + caller_line_open_advice(), startup_report_line());
+        program_end(1, kNoDriver + caller_line_open_advice(), line_failure_report());
     if (!caller_line_owns_standard_io())
         screen::terminal_open_default();
 }

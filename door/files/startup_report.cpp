@@ -8,8 +8,11 @@
 
 namespace {
 
-// The sysop's setting for the drop file's port, as the environment has it.
+// The sysop's setting of the caller's line (BRAKMOR_LINE wins), else that of
+// the drop file's port, as the environment has it.
 std::string line_setting() {
+    if (const char* named = std::getenv("BRAKMOR_LINE"))
+        return std::string("BRAKMOR_LINE=") + named;
     const std::string variable = "BRAKMOR_COM" + std::to_string(caller_info.com_port);
     const char* value = std::getenv(variable.c_str());
     return value ? variable + "=" + value : variable + " is not set";

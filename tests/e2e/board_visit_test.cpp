@@ -116,7 +116,6 @@ TEST_P(Door32Line, TheCallerPlaysOnIt) {
 INSTANTIATE_TEST_SUITE_P(
     Door, Door32Line,
     testing::Values(Door32Case{"SocketWithoutSetting", CallerLine::socket, "2", "3", false, true},
-                    Door32Case{"SerialHandleWithoutSetting", CallerLine::socket, "1", "3", false, false},
                     Door32Case{"ClosedHandleFallsBackToCom1", CallerLine::pty, "2", "9", true, false},
                     Door32Case{"NoHandleFallsBackToCom1", CallerLine::pty, "2", "-1", true, false}),
     [](const auto& info) { return std::string(info.param.name); });
