@@ -29,7 +29,6 @@ namespace e2e {
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kVisits = 200;
 constexpr int kAtOnce = 8;
