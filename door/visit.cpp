@@ -35,6 +35,7 @@ constexpr const char* kUsage =
     "\n  day.\n\n";
 constexpr const char* kNoDriver = "\n\n\bDoesn't seem to be a FOSSIL around...  Aborting...\n";
 constexpr const char* kNoAnsi = "\nYou must have ANSI to use this door!!\n";
+constexpr const char* kNoConsole = "\n\n\bA local run needs the sysop's console, and there is none: ";
 constexpr const char* kNoWindows = "\n\n\bAww... You can't use the cool windows!  Sorry...\n";
 
 // What the drop file hands over of its own line: DOOR32.SYS names one.
@@ -52,6 +53,14 @@ std::string line_failure_report() {
     return handed.empty() ? startup_report_line() : "brakmor: " + handed;
 }
 
+// A local run is played on the sysop's console alone: without one no one
+// could play it, so it is refused at once.
+void console_open_for_visit() {
+    const std::string unusable = screen::terminal_open_default();
+    if (local_mode && !unusable.empty())
+        program_end(1, std::string(kNoConsole) + unusable + ".\n", "local run refused: no console: " + unusable);
+}
+
 // Opens the caller's line, or sets a local run for COM0. A line on standard
 // input and output keeps the sysop's console headless; otherwise the console
 // is drawn on the program's own terminal from here on.
@@ -59,7 +68,7 @@ void line_open_for_visit() {
     if (!caller_line_open(caller_info.com_port, drop_visit.port_speed, handed_line()))
         program_end(1, kNoDriver + caller_line_open_advice(), line_failure_report());
     if (!caller_line_owns_standard_io())
-        screen::terminal_open_default();
+        console_open_for_visit();
 }
 
 // Sends text to the caller as door_print would, before any window exists.
