@@ -248,6 +248,8 @@ bool DoorRun::open_control(std::vector<std::string>* env) {
     clock_start_ = stepped_clock_start();
     env->push_back("BRAKMOR_STEP_FD=" + std::to_string(kControlFd));
     env->push_back("BRAKMOR_STEP_START=" + std::to_string(clock_start_));
+    if (setup_.stepped_stalls)
+        env->push_back("BRAKMOR_STEP_STALLS=1");
     if (setup_.program == BRAKMOR_PATH)
         setup_.program = BRAKMOR_STEPPED_PATH;
     return true;

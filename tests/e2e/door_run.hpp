@@ -72,6 +72,10 @@ struct DoorSetup {
     // file status flags it shares, to look at them after the door has ended.
     bool keep_door_end = false;
     SocketBuffers socket_buffers = SocketBuffers::standard;
+    // A stepped door's stalled line waits on the steps too, so that a caller
+    // who takes nothing is cut after a stepped minute; otherwise it waits in
+    // real time as the door does.
+    bool stepped_stalls = false;
 };
 
 class DoorRun {

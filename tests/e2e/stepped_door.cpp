@@ -6,9 +6,11 @@
 // byte once its next wait begins, when the step's frame is drawn and
 // flushed. BRAKMOR_STEP_START gives the wall clock's first second (the
 // hunts' seeds follow from it); the monotonic clock starts half a second
-// into a whole second, so that the first step is half a second long. While
-// the caller takes none of the line's output, the line's stall wait takes
-// the steps as the door's wait does, so a frozen caller's minute is stepped.
+// into a whole second, so that the first step is half a second long. With
+// BRAKMOR_STEP_STALLS set, while the caller takes none of the line's output
+// the line's stall wait takes the steps as the door's wait does, so that a
+// frozen caller's minute is stepped; otherwise a stall waits in real time,
+// as the door's own does.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -23,12 +25,14 @@
 #include "common/clock.hpp"
 #include "console/wait.hpp"
 #include "door/visit.hpp"
+#include "line/line_driver.hpp"
 #include "line/stall_wait.hpp"
 
 namespace {
 
 constexpr std::int64_t kSecondMs = 1000;
 constexpr char kStepAnswer = 'a';
+constexpr int kStallSliceMs = 100;
 
 class SteppedClock final : public Clock {
 public:
@@ -65,11 +69,18 @@ public:
         clock_.advance_ms(ms);
     }
 
+    // As the system's stall wait: the descriptor, the signals and a bounded
+    // slice of real time (the clock moves only by steps), and the steps too.
     void wait_writable(int fd) override {
         answer_steps();
-        pollfd fds[2] = {{fd, POLLOUT, 0}, {control_fd_, POLLIN, 0}};
-        if (::poll(fds, 2, -1) > 0 && fds[1].revents)
+        const int signals = line::line_signal_fd();
+        pollfd fds[3] = {{fd, POLLOUT, 0}, {control_fd_, POLLIN, 0}, {signals, POLLIN, 0}};
+        if (::poll(fds, signals >= 0 ? 3 : 2, kStallSliceMs) <= 0)
+            return;
+        if (fds[1].revents)
             take_steps();
+        if (fds[2].revents)
+            line::line_signals_drain();
     }
 
 private:
@@ -113,6 +124,7 @@ int main(int argc, char** argv) {
     SteppedWaiter waiter(clock, control_fd);
     clock_install(&clock);
     wait_install(&waiter);
-    line::stall_wait_install(&waiter);
+    if (std::getenv("BRAKMOR_STEP_STALLS"))
+        line::stall_wait_install(&waiter);
     return visit_main(argc, argv);
 }

@@ -33,6 +33,7 @@ DoorSetup small_buffers(SocketBuffers buffers) {
     DoorSetup setup;
     setup.line = CallerLine::socket;
     setup.socket_buffers = buffers;
+    setup.stepped_stalls = true;
     setup.keep_door_end = true;
     setup.stepped_clock = true;
     return setup;
