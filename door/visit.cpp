@@ -15,6 +15,7 @@
 #include "door/files/drop_file.hpp"
 #include "door/files/log.hpp"
 #include "door/files/minutes_handback.hpp"
+#include "door/files/startup_report.hpp"
 #include "door/menu.hpp"
 #include "door/visit_end.hpp"
 #include "common/file_ops.hpp"
@@ -43,12 +44,20 @@ HandedLine handed_line() {
     return {drop_visit.comm_type, drop_visit.comm_handle};
 }
 
+// What the sysop reads of a line that cannot be opened: the handed line's
+// own fault when the drop file named one, else the drop file's port and its
+// setting.
+std::string line_failure_report() {
+    const std::string& handed = caller_line_open_report();
+    return handed.empty() ? startup_report_line() : "brakmor: " + handed;
+}
+
 // Opens the caller's line, or sets a local run for COM0. A line on standard
 // input and output keeps the sysop's console headless; otherwise the console
 // is drawn on the program's own terminal from here on.
 void line_open_for_visit() {
     if (!caller_line_open(caller_info.com_port, drop_visit.port_speed, handed_line()))
-        program_end(1, kNoDriver + caller_line_open_advice());
+        program_end(1, kNoDriver + caller_line_open_advice(), line_failure_report());
     if (!caller_line_owns_standard_io())
         screen::terminal_open_default();
 }
@@ -64,12 +73,12 @@ void turn_away_without_ansi() {
     if (!caller_info.ansi_off)
         return;
     send_to_caller(kNoAnsi);
-    program_end(1, kNoAnsi);
+    program_end(1, kNoAnsi, startup_report_drop_file("the caller has no ANSI, which the door needs"));
 }
 
 void open_windows() {
     if (!door_windows_open())
-        program_end(1, kNoWindows);
+        program_end(1, kNoWindows, startup_report_drop_file("cannot open the door's windows on the screen"));
 }
 
 void start_up(int argc, char** argv) {
@@ -77,7 +86,7 @@ void start_up(int argc, char** argv) {
     hotkeys_install();
     screen_init();
     if (argc != 2)
-        program_end(1, kUsage);
+        program_end(1, kUsage, startup_report_usage(argc));
     drop_file_read(drop_file_path(argv[1]).c_str());
     handback_prepare();
     line_open_for_visit();
@@ -86,8 +95,8 @@ void start_up(int argc, char** argv) {
     open_windows();
     status_bar_show(StatusView::caller);
     clear_both_screens();
+    log_start();  // a Brakmor.Cfg that cannot be read is the visit's first entry
     config_read();
-    log_start();
     log_write("%s logged into Brakmor with %d minutes\n", caller_info.name,
               static_cast<int>(caller_info.minutes_left));
     clear_both_screens();
