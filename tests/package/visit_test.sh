@@ -19,7 +19,8 @@ manual=$root/usr/share/man/man6/brakmor.6.gz
 warnings=$(MANWIDTH=80 man --warnings -l "$manual" 2>&1 >/dev/null)
 [ -z "$warnings" ] || { echo "man --warnings: $warnings"; status=1; }
 # Every absolute path under /usr or /lib that the page names is in the package.
-for path in $(zcat "$manual" | sed 's/\\-/-/g' | grep -o '/\(usr\|lib\)/[A-Za-z0-9_./@-]*' | sed 's/[.]$//' | sort -u); do
+for path in $(zcat "$manual" | sed 's/\\-/-/g' | grep -oE '(^|[^[:alnum:]_./])/(usr|lib)/[[:alnum:]_./@-]*' |
+    sed -e 's|^[^/]||' -e 's/[.]$//' | sort -u); do
     [ -e "$root$path" ] || { echo "the manual names $path, which the package lacks"; status=1; }
 done
 zcat "$manual" | grep -q '^\.B /usr/games/brakmor$' || { echo "the manual does not name /usr/games/brakmor"; status=1; }
