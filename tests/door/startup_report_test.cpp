@@ -3,12 +3,14 @@
 // own, saying what failed and the file or setting it comes from.
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/system_log.hpp"
@@ -25,7 +27,7 @@ struct FailureCase {
     int code;
     std::vector<std::string> args;  // after the program's name; "{dir}" is the test's directory
     std::vector<std::string> drop_file;  // written as node/DORINFO1.DEF unless empty
-    const char* com1;                     // BRAKMOR_COM1, or nullptr for unset
+    const char* com1;                     // BRAKMOR_COM1, nullptr for unset, "{line}" for the test's socket
     std::string report;                   // "{dir}" is the test's directory
 };
 
@@ -40,10 +42,20 @@ protected:
         TempDirTest::SetUp();
         test::door_reset();
         system_log_install([this](std::string_view line) { system_lines_.emplace_back(line); });
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, caller_), 0);
+        reader_ = std::thread([fd = caller_[0]] {
+            char bytes[4096];
+            while (::read(fd, bytes, sizeof bytes) > 0) {
+            }
+        });
     }
     void TearDown() override {
         system_log_install({});
         ::unsetenv("BRAKMOR_COM1");
+        ::shutdown(caller_[1], SHUT_RDWR);
+        reader_.join();
+        ::close(caller_[0]);
+        ::close(caller_[1]);
         TempDirTest::TearDown();
     }
 
@@ -66,8 +78,14 @@ protected:
         return code;
     }
 
+    // A caller's line for the visits that get past opening one: a local run
+    // would need a console, which a test process has not.
+    std::string caller_line() const { return "fd:" + std::to_string(caller_[1]); }
+
     std::vector<std::string> system_lines_;
     std::string standard_error_;
+    int caller_[2] = {-1, -1};
+    std::thread reader_;  // the caller, who reads everything the door sends
 };
 
 TEST_P(StartupReport, SaysWhatFailedAndWhere) {
@@ -78,7 +96,7 @@ TEST_P(StartupReport, SaysWhatFailedAndWhere) {
         for (const auto& line : c.drop_file) text += line + "\r\n";
         write_file("node/DORINFO1.DEF", text);
     }
-    if (c.com1) ::setenv("BRAKMOR_COM1", c.com1, 1);
+    if (c.com1) ::setenv("BRAKMOR_COM1", std::string(c.com1) == "{line}" ? caller_line().c_str() : c.com1, 1);
     EXPECT_EQ(run(c.args), c.code);
     const std::string report = with_dir(c.report, dir_.string());
     ASSERT_FALSE(system_lines_.empty());
@@ -110,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"NoLine", 1, {"node"}, with_line(kLocal, 4, "COM1"), "/nonexistent/line",
                     "brakmor: cannot open the caller's line, COM1 of the drop file {dir}/node/DORINFO1.DEF; "
                     "BRAKMOR_COM1=/nonexistent/line"},
-        FailureCase{"NoAnsi", 1, {"node"}, with_line(kLocal, 10, "0"), nullptr,
+        FailureCase{"NoAnsi", 1, {"node"}, with_line(with_line(kLocal, 4, "COM1"), 10, "0"), "{line}",
                     "brakmor: the caller has no ANSI, which the door needs (the drop file {dir}/node/DORINFO1.DEF)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -130,8 +148,9 @@ TEST_F(StartupReport, TheWelcomeScreensFileThatCannotBeMadeIsReported) {
     fs::create_directories("node");
     fs::create_directories("door");
     std::string text;
-    for (const auto& line : kLocal) text += line + "\r\n";
+    for (const auto& line : with_line(kLocal, 4, "COM1")) text += line + "\r\n";
     write_file("node/DORINFO1.DEF", text);
+    ::setenv("BRAKMOR_COM1", caller_line().c_str(), 1);
     fs::current_path("door");
     fs::remove("../door");
     EXPECT_EQ(run({dir_.string() + "/node"}), 2);
