@@ -6,4 +6,4 @@ set -u
 . "$(dirname "$0")/package_lib.sh"
 need lintian
 deb=$(package_file "$1") || exit 1
-lintian --info --fail-on error,warning,info "$deb"
+lintian --display-info --fail-on error,warning,info "$deb"
