@@ -8,6 +8,10 @@ WERROR ?= 0
 WERROR_FLAG = -DBRAKMOR_WERROR=$(if $(filter 1,$(WERROR)),ON,OFF)
 PREFIX ?= /usr/local
 FUZZ_BUILD ?= build-fuzz
+# make run's build: the door alone, beside the full build that make test uses.
+RUN_BUILD ?= build-run
+# The package's maintainer; empty keeps debian/control's.
+MAINTAINER ?=
 FUZZ_SECONDS ?= 60
 
 .PHONY: all deps configure build picture run test soak bench fuzz sanitize install deb clean
@@ -17,6 +21,8 @@ all: build
 # The Debian packages of the target at hand: each target below names its
 # group, and what it builds on installs with that group.
 DEPS ?= build
+run: DEPS = run
+deb: DEPS = deb
 test: DEPS = test
 soak: DEPS = test
 bench: DEPS = bench
@@ -36,9 +42,13 @@ picture: build
 	mkdir -p docs
 	$(BUILD)/tests/e2e/screen_picture docs
 
-# A local visit (COM0) on the sample node, in build/node.
-run: build
-	scripts/run-local.sh $(BUILD)
+# A local visit (COM0) on the sample node, in build-run/node: only the door
+# is built, in a build of its own with the tests switched off.
+run: deps
+	cmake -S . -B $(RUN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DBUILD_TESTING=OFF \
+	  $(WERROR_FLAG) $(CMAKE_FLAGS)
+	cmake --build $(RUN_BUILD) -j $(JOBS) --target brakmor
+	scripts/run-local.sh $(RUN_BUILD)
 
 # Every test with its fixed seeds; the soak runs are left to `make soak`.
 test: build
@@ -56,13 +66,15 @@ sanitize:
 bench: build
 	cmake --build $(BUILD) --target bench -j $(JOBS)
 
-# The program, its manual page and the samples under $(DESTDIR)$(PREFIX).
+# The program (stripped), its manual page and the samples under
+# $(DESTDIR)$(PREFIX).
 install: build
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
 
-# A Debian package in $(BUILD)/package, depending on the libraries linked.
-deb: build
-	cd $(BUILD) && cpack -G DEB
+# The Debian package, built by debian/rules from a copy of the tree, into
+# $(BUILD)/package; MAINTAINER="Name <address>" names its maintainer.
+deb: deps
+	JOBS=$(JOBS) scripts/build-deb.sh $(BUILD)/package "$(MAINTAINER)"
 
 # The libFuzzer targets, built by clang from the same libraries with
 # AddressSanitizer and UndefinedBehaviorSanitizer, each run for FUZZ_SECONDS.
@@ -74,4 +86,4 @@ fuzz: deps
 	FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run.sh $(FUZZ_BUILD)
 
 clean:
-	rm -rf $(BUILD) build-sanitize $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(RUN_BUILD) build-sanitize $(FUZZ_BUILD)

@@ -39,6 +39,7 @@ VisitSetup other_program(std::string program, std::vector<std::string> args, boo
     setup.program = std::move(program);
     setup.args = std::move(args);
     setup.console_drawn = console_drawn;
+    setup.board_locale = false;
     return setup;
 }
 
@@ -67,9 +68,10 @@ bool BenchVisit::start() {
     if (!caller_ || (setup_.console_drawn && !sysop_))
         return false;
     write_node_files();
-    const std::vector<std::string> env = {"TERM=xterm", "PATH=/usr/local/bin:/usr/bin:/bin",
-                                          "HOME=" + node_.root().string(), "LANG=C.UTF-8",
-                                          "BRAKMOR_COM1=" + caller_->slave_path};
+    std::vector<std::string> env = {"TERM=xterm", "PATH=/usr/local/bin:/usr/bin:/bin",
+                                    "HOME=" + node_.root().string(), "BRAKMOR_COM1=" + caller_->slave_path};
+    if (setup_.board_locale)
+        env.push_back("LANG=C.UTF-8");
     std::vector<std::string> args = command_line();
     const std::string program = args.front();
     args.erase(args.begin());

@@ -33,11 +33,15 @@ struct VisitSetup {
     bool console_drawn = true;      // false: standard input and output are /dev/null
     int minutes = 45;               // the drop file's minutes left
     bool line_on_stdio = false;     // standard input and output are the caller's line, set raw
+    // LANG=C.UTF-8 as a board gives the door; a reference program runs with
+    // no locale at all, so that it loads no locale files and is as plain as
+    // it can be.
+    bool board_locale = true;
 };
 
 // A visit of a caller with many minutes, so that shots never run out.
 VisitSetup rich_caller(bool console_drawn);
-// Another program in the door's place, with these arguments.
+// Another program in the door's place, with these arguments and no locale.
 VisitSetup other_program(std::string program, std::vector<std::string> args, bool console_drawn);
 
 class BenchVisit {

@@ -11,9 +11,9 @@ std::string proc_path(pid_t pid, const char* name) {
     return "/proc/" + std::to_string(pid) + "/" + name;
 }
 
-// The number after "field:" in /proc/<pid>/status.
-std::optional<std::uint64_t> status_field(pid_t pid, const std::string& field) {
-    std::ifstream in(proc_path(pid, "status"));
+// The number after "field:" in /proc/<pid>/<file> (status, smaps_rollup).
+std::optional<std::uint64_t> proc_field(pid_t pid, const std::string& field, const char* file = "status") {
+    std::ifstream in(proc_path(pid, file));
     std::string line;
     while (std::getline(in, line)) {
         if (line.rfind(field + ":", 0) == 0)
@@ -35,15 +35,23 @@ std::optional<std::uint64_t> cpu_ns(pid_t pid) {
 }
 
 std::optional<std::uint64_t> context_switches(pid_t pid) {
-    const auto voluntary = status_field(pid, "voluntary_ctxt_switches");
-    const auto involuntary = status_field(pid, "nonvoluntary_ctxt_switches");
+    const auto voluntary = proc_field(pid, "voluntary_ctxt_switches");
+    const auto involuntary = proc_field(pid, "nonvoluntary_ctxt_switches");
     if (!voluntary || !involuntary)
         return std::nullopt;
     return *voluntary + *involuntary;
 }
 
 std::optional<std::uint64_t> peak_resident_kib(pid_t pid) {
-    return status_field(pid, "VmHWM");
+    return proc_field(pid, "VmHWM");
+}
+
+std::optional<std::uint64_t> private_kib(pid_t pid) {
+    const auto clean = proc_field(pid, "Private_Clean", "smaps_rollup");
+    const auto dirty = proc_field(pid, "Private_Dirty", "smaps_rollup");
+    if (!clean || !dirty)
+        return std::nullopt;
+    return *clean + *dirty;
 }
 
 std::optional<Usage> usage_of(pid_t pid) {

@@ -15,6 +15,9 @@ std::optional<std::uint64_t> cpu_ns(pid_t pid);
 std::optional<std::uint64_t> context_switches(pid_t pid);
 // Peak resident memory (VmHWM), in KiB.
 std::optional<std::uint64_t> peak_resident_kib(pid_t pid);
+// The pages no other process shares, clean and dirty, in KiB: what one more
+// such process costs.
+std::optional<std::uint64_t> private_kib(pid_t pid);
 
 // Two readings of one process, a known wall time apart.
 struct Usage {

@@ -1,26 +1,34 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that one make target needs, named by the group
 # given as the argument (default: build):
-#   build  the compiler and libraries of a build; the tests are configured with it
-#   test   build, and the programs that the tests run (telnet, socat, man)
+#   run    the compiler and libraries of the door alone (make run)
+#   build  run, and the test libraries; the tests are configured with it
+#   deb    run, and the Debian package tools (make deb)
+#   test   build, deb, and the programs that the tests run (telnet, socat, man,
+#          the package checkers lintian and mandoc, systemd's unit tools)
 #   bench  test, and strace for the figures of system calls
 #   fuzz   the libraries of a build, and clang with libFuzzer
 # Does nothing when everything is there; runs apt-get update first otherwise.
 set -euo pipefail
 
-base=(build-essential cmake ninja-build pkg-config libncurses-dev libtelnet-dev zlib1g-dev)
+# zlib1g-dev is for BRAKMOR_STATIC_LIBS=ON only, whose libtelnet.a needs it.
+run=(build-essential cmake ninja-build pkg-config libncurses-dev libtelnet-dev)
+base=("${run[@]}" zlib1g-dev)
 build=("${base[@]}" libgtest-dev libgmock-dev libvterm-dev)
-test=("${build[@]}" telnet socat tmux groff-base man-db)
+deb=("${run[@]}" dpkg-dev debhelper)
+test=("${build[@]}" "${deb[@]}" telnet socat tmux groff-base man-db mandoc lintian systemd)
 bench=("${test[@]}" strace libbenchmark-dev)
 fuzz=("${base[@]}" clang libclang-rt-14-dev)
 
 group=${1:-build}
 case $group in
+run) packages=("${run[@]}") ;;
+deb) packages=("${deb[@]}") ;;
 build) packages=("${build[@]}") ;;
 test) packages=("${test[@]}") ;;
 bench) packages=("${bench[@]}") ;;
 fuzz) packages=("${fuzz[@]}") ;;
-*) echo "install-deps.sh: no package group '$group' (build, test, bench, fuzz)" >&2; exit 2 ;;
+*) echo "install-deps.sh: no package group '$group' (run, build, deb, test, bench, fuzz)" >&2; exit 2 ;;
 esac
 
 missing=()
