@@ -12,6 +12,10 @@ void crash_restore_terminal(int fd, const termios& settings);
 void crash_restore_flags(int fd, int flags);
 // The terminal or descriptor has been given back: nothing left to restore.
 void crash_restore_forget(int fd);
+// Remove the file at path on a crash too (one at a time; a longer path is
+// not taken); forget it once it has been removed on the normal way out.
+void crash_restore_unlink(const char* path);
+void crash_restore_unlink_forget();
 // Puts back everything remembered; async-signal-safe.
 void crash_restore_now();
 // On SIGABRT, SIGSEGV, SIGBUS, SIGFPE and SIGILL: restore, then let the

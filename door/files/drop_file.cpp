@@ -111,6 +111,23 @@ void dorinfo_read(dos::TextReader& file) {
     fill_caller_info(lines);
 }
 
+// The node a DORINFOx.DEF is named after: 1 to 9, 0 for node 10, a and on
+// for node 11 and up.
+std::int32_t dorinfo_node(std::string_view name) {
+    constexpr std::size_t kNodeChar = 7;  // DORINFO?.DEF
+    if (name.size() <= kNodeChar)
+        return 0;
+    const char c = name[kNodeChar] >= 'A' && name[kNodeChar] <= 'Z' ? static_cast<char>(name[kNodeChar] - 'A' + 'a')
+                                                                  : name[kNodeChar];
+    if (c >= '1' && c <= '9')
+        return c - '0';
+    if (c == '0')
+        return 10;
+    if (c >= 'a' && c <= 'z')
+        return 11 + (c - 'a');
+    return 0;
+}
+
 DropKind kind_of(const char* path) {
     const std::string_view name = dos::name_of(path);
     if (dos::name_matches(name, kDoor32Name)) return DropKind::door32;
@@ -131,6 +148,8 @@ void drop_file_read(const char* path) {
         door_sys_read(file);
     else
         dorinfo_read(file);
+    if (drop_visit.kind == DropKind::dorinfo)
+        drop_visit.node = dorinfo_node(dos::name_of(path));
 }
 
 // The path is never cut, however long the argument.
