@@ -2,7 +2,7 @@
 # from the same rules.
 include(GNUInstallDirs)
 
-install(TARGETS brakmor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS brakmor brakmor-console RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES man/brakmor.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES share/sample/Brakmor.Cfg share/sample/DORINFO1.DEF
         DESTINATION ${CMAKE_INSTALL_DATADIR}/brakmor)
