@@ -5,12 +5,15 @@
 
 #include <termios.h>
 
+#include <cstddef>
 #include <functional>
 #include <string_view>
 
 #include "common/reset_atomic.hpp"
 
 class Clock;
+
+constexpr std::size_t kCrashTextBytes = 32;
 
 // A descriptor's settings that a crash signal puts back. A slot is taken
 // while fd >= 0; the handler reads only published slots.
@@ -20,6 +23,8 @@ struct CrashSlot {
     termios terminal{};
     bool has_flags = false;
     int flags = 0;
+    char text[kCrashTextBytes] = {};  // written after the settings
+    std::size_t text_length = 0;
 };
 
 constexpr int kCrashSlots = 8;

@@ -7,10 +7,9 @@
 #include <cstring>
 
 #include "common/common_state.hpp"
+#include "common/signal_defaults.hpp"
 
 namespace {
-
-constexpr int kCrashSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 
 CrashSlot* slot_for(int fd) {
     for (CrashSlot& slot : common_state.crash_slots)
@@ -20,6 +19,7 @@ CrashSlot* slot_for(int fd) {
         int free = -1;
         if (slot.fd.compare_exchange_strong(free, -2)) {
             slot.has_terminal = slot.has_flags = false;
+            slot.text_length = 0;
             return &slot;
         }
     }
@@ -37,6 +37,15 @@ void remember(int fd, Fill fill) {
     slot->fd.store(-2);
     fill(*slot);
     slot->fd.store(fd);
+}
+
+// A signal that would end the program and that it neither handles nor
+// ignores by now: a crash, or any other that the program has no use for.
+bool is_crash_signal(int signal) {
+    if (signal == SIGKILL || !signal_ends_process(signal))
+        return false;
+    struct sigaction now {};
+    return ::sigaction(signal, nullptr, &now) == 0 && !(now.sa_flags & SA_SIGINFO) && now.sa_handler == SIG_DFL;
 }
 
 extern "C" void on_crash_signal(int signal) {
@@ -61,6 +70,12 @@ void crash_restore_flags(int fd, int flags) {
     remember(fd, [&](CrashSlot& slot) {
         slot.flags = flags;
         slot.has_flags = true;
+    });
+}
+
+void crash_restore_text(int fd, std::string_view text) {
+    remember(fd, [&](CrashSlot& slot) {
+        slot.text_length = text.copy(slot.text, sizeof slot.text);
     });
 }
 
@@ -94,6 +109,9 @@ void crash_restore_now() {
             ::tcsetattr(fd, TCSANOW, &slot.terminal);
         if (slot.has_flags)
             ::fcntl(fd, F_SETFL, slot.flags);
+        if (slot.text_length > 0) {
+            [[maybe_unused]] const ssize_t n = ::write(fd, slot.text, slot.text_length);
+        }
     }
 }
 
@@ -105,6 +123,7 @@ void crash_restore_install() {
     action.sa_handler = on_crash_signal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND;
-    for (int signal : kCrashSignals)
-        ::sigaction(signal, &action, nullptr);
+    for (int signal = 1; signal <= SIGRTMAX; ++signal)
+        if (is_crash_signal(signal))
+            ::sigaction(signal, &action, nullptr);
 }

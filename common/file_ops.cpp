@@ -8,6 +8,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstring>
+
 namespace file_ops {
 namespace {
 
@@ -159,6 +161,54 @@ int permissions(const std::string& path) {
 
 bool permissions_set(const std::string& path, int mode) {
     return ::chmod(path.c_str(), static_cast<mode_t>(mode)) == 0;
+}
+
+long long modified_ns(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return -1;
+    return static_cast<long long>(status.st_mtim.tv_sec) * 1'000'000'000LL + status.st_mtim.tv_nsec;
+}
+
+bool is_symbolic_link(const std::string& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+bool empty_in_place(const std::string& path) {
+    const int fd = open_regular(path, O_WRONLY);
+    if (fd < 0)
+        return false;
+    const bool emptied = ::ftruncate(fd, 0) == 0;
+    return ::close(fd) == 0 && emptied;
+}
+
+bool sync_and_close(std::FILE* file) {
+    bool whole = std::fflush(file) == 0;
+    whole = ::fsync(::fileno(file)) == 0 && whole;
+    return std::fclose(file) == 0 && whole;
+}
+
+bool sync_directory(const std::string& dir) {
+    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+std::string unreadable_reason(const std::string& path) {
+    const int fd = open_regular(path, O_RDONLY);
+    const int error = errno;
+    if (fd >= 0) {
+        ::close(fd);
+        return "it could be read a moment ago";
+    }
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+        return "not a regular file";
+    return std::strerror(error);
 }
 
 void file_size_signal_ignore() {

@@ -35,6 +35,22 @@ struct DirectoryEntry {
     bool regular = false;
 };
 
+// When the file at path (links followed) was last modified, in nanoseconds
+// of the wall clock; -1 when it cannot be seen.
+long long modified_ns(const std::string& path);
+// Whether path itself is a symbolic link (it is not followed).
+bool is_symbolic_link(const std::string& path);
+// Cuts the regular file at path (a link to one followed) to no bytes.
+bool empty_in_place(const std::string& path);
+// Writes what the stream holds through to the disk and closes it, whole or
+// not: false when a write, the flush or the close failed.
+bool sync_and_close(std::FILE* file);
+// Writes the directory's entries through to the disk (a rename in it).
+bool sync_directory(const std::string& dir);
+// Why the regular file at path cannot be opened for reading, as the system
+// words it ("No such file or directory"; "not a regular file").
+std::string unreadable_reason(const std::string& path);
+
 // The entries of dir ("" is the working directory) without "." and "..";
 // none when it cannot be read.
 std::vector<DirectoryEntry> directory_entries(const std::string& dir);

@@ -21,16 +21,21 @@ bool line_install_as(int index, std::unique_ptr<line::LineDriver> line) {
     return true;
 }
 
+enum class Handed { installed, not_the_line, refused };
+
 // The handed line installed, unless the handle is no line or, for a serial
-// handle, the port's own setting is given; false when the port's setting is
-// to be opened instead. A board's socket is the caller's own connection,
+// handle, the port's own setting is given (not_the_line: the port's setting
+// is to be opened instead). A board's socket is the caller's own connection,
 // which no board-wide BRAKMOR_COM1 can replace.
-bool handed_line_install(int index, const HandedLine& handed) {
+Handed handed_line_install(int index, const HandedLine& handed) {
     if (handed.comm_type < 0)
-        return false;
+        return Handed::not_the_line;
     if (handed.comm_type != line::kCommTypeSocket && line::line_setting_given(index))
-        return false;
-    return line_install_as(index, line::line_open_handed(handed.comm_type, handed.handle));
+        return Handed::not_the_line;
+    line::HandedLineOpen opened = line::line_open_handed(handed.comm_type, handed.handle);
+    if (opened.refused)
+        return Handed::refused;
+    return line_install_as(index, std::move(opened.line)) ? Handed::installed : Handed::not_the_line;
 }
 
 // The drop file's line: none for COM0 (a local run), else the handed one or
@@ -40,7 +45,15 @@ bool drop_file_line_open(int com_port, const HandedLine& handed) {
     if (local_mode)
         return true;
     const int index = com_port - 1;
-    return handed_line_install(index, handed) || port_init(static_cast<std::int16_t>(index)) == 0;
+    switch (handed_line_install(index, handed)) {
+    case Handed::installed:
+        return true;
+    case Handed::refused:
+        return false;
+    case Handed::not_the_line:
+        break;
+    }
+    return port_init(static_cast<std::int16_t>(index)) == 0;
 }
 
 // The sysop's BRAKMOR_LINE, when set, is the line of every visit: never a
@@ -65,6 +78,10 @@ bool caller_line_open(int com_port, std::int32_t baud, const HandedLine& handed)
 
 const std::string& caller_line_open_advice() {
     return line::line_open_advice();
+}
+
+const std::string& caller_line_open_report() {
+    return line::line_open_report();
 }
 
 bool caller_line_owns_standard_io() {

@@ -20,11 +20,14 @@ struct HandedLine {
 // Opens COM com_port at baud, or sets a local run for COM0. BRAKMOR_LINE,
 // when set, is the line whatever the drop file says (COM0 too). Otherwise a
 // handed socket is the line; a handed serial line is unless the sysop has
-// set the port's BRAKMOR_COM<n>. Returns false when no line can be had.
+// set the port's BRAKMOR_COM<n>. Returns false when no line can be had, or
+// the handle is open but not of the kind its comm type says.
 bool caller_line_open(int com_port, std::int32_t baud, const HandedLine& handed = {});
 // After a failed caller_line_open: the line to show the sysop about the
-// setting to make (ending in a line feed), or "".
+// setting to make or the handle refused (ending in a line feed), or "".
 const std::string& caller_line_open_advice();
+// After a failed caller_line_open: the refused handle for the system log, or "".
+const std::string& caller_line_open_report();
 // True when the line is the program's own standard input and output; the
 // sysop's console then stays headless.
 bool caller_line_owns_standard_io();

@@ -14,6 +14,7 @@ struct ConsoleState {
     bool chat_running = false;
     bool chat_leave = false;  // an Alt-C read by the chat's own output
     HotKeyHandler installed_hotkeys = nullptr;
+    void (*recorded_end)() = nullptr;  // carrier_lost_ends_normally
     Waiter* active_waiter = nullptr;  // nullptr: the tick waiter
     // The system's wait, made at its first use; it keeps its epoll and timer
     // from one wait to the next, and closes them when it goes.

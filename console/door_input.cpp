@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 
 #include "console/caller_send.hpp"
 #include "console/hotkey_hook.hpp"
@@ -13,22 +15,39 @@
 #include "console/caller_line.hpp"
 #include "line/port.hpp"
 
-
 namespace {
 
 // The seconds since the last minute charged, as a wrapping 32-bit difference.
-std::int32_t seconds_since_last_charge(std::int32_t now) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(now) -
-                                     static_cast<std::uint32_t>(last_minute_tick));
+std::int32_t seconds_since_last_charge(std::int32_t now, std::int32_t charged) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(now) - static_cast<std::uint32_t>(charged));
+}
+
+// Whatever the machine's uptime, a minute is due when none has been charged.
+bool minute_due(std::int32_t now) {
+    return !last_minute_tick || seconds_since_last_charge(now, *last_minute_tick) > 60;
+}
+
+// What ends a prompt's wait besides a key: an idle minute, charged after the
+// prompt's first wait, that leaves minutes_left below fewest_minutes.
+struct PromptClose {
+    std::int32_t fewest_minutes = INT32_MIN;  // the least: nothing closes it
+    bool waited = false;
+};
+
+bool charge_closes(PromptClose& close) {
+    return minute_due_charge() && close.waited && caller_info.minutes_left < close.fewest_minutes;
 }
 
 // Waits for a key, charging idle minutes; hot keys act and the wait goes on.
-std::uint16_t wait_for_key() {
+// Empty when the charge closes the prompt.
+std::optional<std::uint16_t> wait_for_key(PromptClose& close) {
     for (;;) {
-        minute_due_charge();
+        if (charge_closes(close))
+            return std::nullopt;
         if (const std::uint16_t key = door_poll_key())
             return key;
         door_wait();
+        close.waited = true;
     }
 }
 
@@ -85,10 +104,41 @@ bool take_key(InputState& in, std::uint16_t key, InputMode mode) {
     return true;
 }
 
+// door_input's loop; false when the prompt closed before its Enter or its
+// last character.
+bool input_until_closed(InputState& in, std::uint16_t max_length, InputMode mode, PromptClose& close) {
+    while (in.length < max_length) {
+        const std::optional<std::uint16_t> key = wait_for_key(close);
+        if (!key)
+            return false;
+        // A local key whose character byte is 0 and that is no hot key (a
+        // function key) is ignored, so the text stays within max_length and
+        // zero-terminated.
+        if ((*key & 0xFF) == 0)
+            continue;
+        if (!take_key(in, *key, mode))
+            break;
+        win_goto(in.row, in.col);
+    }
+    return true;
+}
+
+bool input_in_window(char* buffer, std::uint16_t max_length, InputMode mode, WinHandle window,
+                     PromptClose close) {
+    const WinHandle noted = win_handle();
+    win_activate(window);
+    buffer[0] = '\0';
+    InputState in{buffer, 0, 0, 0};
+    win_get_cursor(&in.row, &in.col);
+    const bool taken = input_until_closed(in, max_length, mode, close);
+    win_activate(noted);
+    return taken;
+}
+
 }  // namespace
 
 bool minute_due_charge() {
-    if (seconds_since_last_charge(monotonic_seconds()) <= 60)
+    if (!minute_due(monotonic_seconds()))
         return false;
     minutes_change(-1, MinuteCause::idle);
     status_bar_show(StatusView::caller);
@@ -108,22 +158,11 @@ std::uint16_t door_poll_key() {
 }
 
 int door_input(char* buffer, std::uint16_t max_length, InputMode mode, WinHandle window) {
-    const WinHandle noted = win_handle();
-    win_activate(window);
-    buffer[0] = '\0';
-    InputState in{buffer, 0, 0, 0};
-    win_get_cursor(&in.row, &in.col);
-    while (in.length < max_length) {
-        const std::uint16_t key = wait_for_key();
-        // A local key whose character byte is 0 and that is no hot key (a
-        // function key) is ignored, so the text stays within max_length and
-        // zero-terminated.
-        if ((key & 0xFF) == 0)
-            continue;
-        if (!take_key(in, key, mode))
-            break;
-        win_goto(in.row, in.col);
-    }
-    win_activate(noted);
+    input_in_window(buffer, max_length, mode, window, PromptClose{});
     return 0;
+}
+
+bool door_input_or_closed(char* buffer, std::uint16_t max_length, InputMode mode, WinHandle window,
+                          std::int32_t fewest_minutes) {
+    return input_in_window(buffer, max_length, mode, window, PromptClose{fewest_minutes});
 }

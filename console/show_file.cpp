@@ -15,6 +15,7 @@
 #include "line/port.hpp"
 #include "screen/colours.hpp"
 #include "screen/key_codes.hpp"
+#include "screen/screen_model.hpp"
 
 namespace {
 
@@ -159,6 +160,15 @@ void render_byte(AnsiRenderer& r, int b) {
         end_sequence(r);
 }
 
+// A local run's pause waits through the door's wait, so that a hang-up, a
+// board's signal or the sysop's interrupt ends it at once. Headless, no key
+// will come and key_wait answers at once.
+void local_key_wait() {
+    while (screen::terminal() && !key_ready())
+        door_wait();
+    key_wait();
+}
+
 // A pause lasts until the caller's next byte on a remote line, or the next
 // local key in a local run. A hang-up ends the driver's wait, and the
 // display goes on.
@@ -167,7 +177,7 @@ void pause_display() {
     if (port_carrier() && !local_mode)
         port_receive();
     else if (local_mode)
-        key_wait();
+        local_key_wait();
 }
 
 // Polls both keyboards after a byte; false when a stop key ends the display.

@@ -1,7 +1,9 @@
 #include "console/status_bar.hpp"
 
 #include <cstdio>
+#include <utility>
 
+#include "console/console_state.hpp"
 #include "console/windows.hpp"
 #include "door/files/caller_info.hpp"
 #include "common/program_end.hpp"
@@ -55,6 +57,14 @@ int status_bar_show(StatusView view) {
 
 // The message waits in ProgramEnd until main has given the terminal back.
 void carrier_lost() {
+    if (void (*closing)() = std::exchange(console_state.recorded_end, nullptr)) {
+        closing();
+        program_end(0);
+    }
     win_close_all();
     program_end(2, "\n\n\bUser dropped carrier!\n");
+}
+
+void carrier_lost_ends_normally(void (*closing)()) {
+    console_state.recorded_end = closing;
 }

@@ -1,5 +1,6 @@
 #include "door/menu.hpp"
 
+#include <cstdint>
 #include <initializer_list>
 
 #include "console/door_input.hpp"
@@ -32,9 +33,13 @@ constexpr PromptPiece kPrompt[] = {
 constexpr int kPromptColumn = 27;
 constexpr const char* kPromptBlank = "                            ";  // 28 blanks
 
+std::int32_t hunt_price() {
+    return static_cast<std::int32_t>(game_settings.minutes_per_shot);
+}
+
 // Says that the time is too short for a hunt when it is; true then.
 bool too_little_time() {
-    if (static_cast<std::int32_t>(game_settings.minutes_per_shot) <= caller_info.minutes_left)
+    if (hunt_price() <= caller_info.minutes_left)
         return false;
     door_color(Colour::red, Background::black, Bold::on, Blink::off);
     door_goto(12, 19);
@@ -57,10 +62,12 @@ void prompt_show() {
     }
 }
 
+// The caller's key, or 0 when an idle minute has left too little time for a
+// hunt; the prompt's rows are blanked either way.
 char prompt_read_key() {
     char key[2] = {};
     door_color(Colour::black, Background::black, Bold::off, Blink::off);
-    door_input(key, 1, InputMode::as_typed, main_window);
+    door_input_or_closed(key, 1, InputMode::as_typed, main_window, hunt_price());
     for (int row : {12, 13}) {
         door_goto(row, kPromptColumn);
         main_print(kPromptBlank);
@@ -70,6 +77,10 @@ char prompt_read_key() {
 
 }  // namespace
 
+// The minutes are tested before the prompt and again at its key: with too
+// little time, Q and H act as always and any other key, or an idle minute
+// that leaves too little, ends the visit instead of starting a hunt, so that
+// an idle caller never holds the node.
 void menu_run() {
     while (!too_little_time()) {
         prompt_show();
@@ -78,6 +89,8 @@ void menu_run() {
             return;
         if (key == 'H' || key == 'h')
             help_show();
+        else if (too_little_time())
+            return;
         else
             hunt_run();
     }

@@ -17,6 +17,7 @@
 #include "door/files/drop_file.hpp"
 #include "door/files/log.hpp"
 #include "door/files/minutes_handback.hpp"
+#include "door/files/startup_report.hpp"
 #include "door/menu.hpp"
 #include "door/visit_end.hpp"
 #include "common/file_ops.hpp"
@@ -37,6 +38,7 @@ constexpr const char* kUsage =
     "\n  day.\n\n";
 constexpr const char* kNoDriver = "\n\n\bDoesn't seem to be a FOSSIL around...  Aborting...\n";
 constexpr const char* kNoAnsi = "\nYou must have ANSI to use this door!!\n";
+constexpr const char* kNoConsole = "\n\n\bA local run needs the sysop's console, and there is none: ";
 constexpr const char* kNoWindows = "\n\n\bAww... You can't use the cool windows!  Sorry...\n";
 
 // What the drop file hands over of its own line: DOOR32.SYS names one.
@@ -46,14 +48,37 @@ HandedLine handed_line() {
     return {drop_visit.comm_type, drop_visit.comm_handle};
 }
 
+// What the sysop reads of a line that cannot be opened: the handed line's
+// own fault when the drop file named one, else the drop file's port and its
+// setting.
+std::string line_failure_report() {
+    const std::string& handed = caller_line_open_report();
+    return handed.empty() ? startup_report_line() : "brakmor: " + handed;
+}
+
+// A local run is played on the sysop's console alone: without one no one
+// could play it, so it is refused at once.
+// Returns what Brakmor.Log should say of a console that is there but draws
+// nothing (the system log has it already), or "".
+std::string console_open_for_visit() {
+    const std::string unusable = screen::terminal_open_default();
+    if (unusable.empty())
+        return {};
+    if (local_mode)
+        program_end(1, std::string(kNoConsole) + unusable + ".\n", "local run refused: no console: " + unusable);
+    return screen::terminal() ? "The sysop's console draws nothing: " + unusable + "." : std::string();
+}
+
 // Opens the caller's line, or sets a local run for COM0. A line on standard
 // input and output keeps the sysop's console headless; otherwise the console
-// is drawn on the program's own terminal from here on.
-void line_open_for_visit() {
+// is drawn on the program's own terminal from here on. Returns the console's
+// note for the log, as console_open_for_visit does.
+std::string line_open_for_visit() {
     if (!caller_line_open(caller_info.com_port, drop_visit.port_speed, handed_line()))
-        program_end(1, kNoDriver + caller_line_open_advice());
-    if (!caller_line_owns_standard_io())
-        screen::terminal_open_default();
+        program_end(1, kNoDriver + caller_line_open_advice(), line_failure_report());
+    if (caller_line_owns_standard_io())
+        return {};
+    return console_open_for_visit();
 }
 
 // Sends text to the caller as door_print would, before any window exists.
@@ -67,12 +92,12 @@ void turn_away_without_ansi() {
     if (!caller_info.ansi_off)
         return;
     send_to_caller(kNoAnsi);
-    program_end(1, kNoAnsi);
+    program_end(1, kNoAnsi, startup_report_drop_file("the caller has no ANSI, which the door needs"));
 }
 
 void open_windows() {
     if (!door_windows_open())
-        program_end(1, kNoWindows);
+        program_end(1, kNoWindows, startup_report_drop_file("cannot open the door's windows on the screen"));
 }
 
 const char* activity_now() {
@@ -107,17 +132,20 @@ void start_up(int argc, char** argv) {
     hotkeys_install();
     screen_init();
     if (argc != 2)
-        program_end(1, kUsage);
+        program_end(1, kUsage, startup_report_usage(argc));
     drop_file_read(drop_file_path(argv[1]).c_str());
     handback_prepare();
-    line_open_for_visit();
+    const std::string console_note = line_open_for_visit();
     screen_clear();
     turn_away_without_ansi();
     open_windows();
     status_bar_show(StatusView::caller);
     clear_both_screens();
+    log_start();  // the notes of a console that draws nothing and of a Brakmor.Cfg
+                  // that cannot be read are the visit's first entries
+    if (!console_note.empty())
+        log_write("%s\n", console_note.c_str());
     config_read();
-    log_start();
     log_write("%s logged into Brakmor with %d minutes\n", caller_info.name,
               static_cast<int>(caller_info.minutes_left));
     console_offer_for_visit();

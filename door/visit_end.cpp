@@ -4,6 +4,7 @@
 
 #include "console/caller_line.hpp"
 #include "console/door_output.hpp"
+#include "console/status_bar.hpp"
 #include "console/wait.hpp"
 #include "console/windows.hpp"
 #include "door/files/caller_info.hpp"
@@ -72,9 +73,12 @@ void closing_notice_show() {
 
 }  // namespace
 
+// Once the record and the leaving entry are written, a caller who hangs up
+// during the farewell has left normally, and the board hears so too.
 void visit_end() {
     time_record_save();
     log_write("Leaving brakmor with %d minutes.\n", static_cast<int>(caller_info.minutes_left));
+    carrier_lost_ends_normally(closing_notice_show);
     bottom_rows_clear();
     farewell();
     caller_line_drain();

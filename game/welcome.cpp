@@ -7,6 +7,7 @@
 #include "console/windows.hpp"
 #include "door/files/caller_info.hpp"
 #include "door/files/config.hpp"
+#include "door/files/dos_file.hpp"
 #include "door/files/temp_file.hpp"
 #include "common/program_end.hpp"
 #include "game/scoring.hpp"
@@ -80,10 +81,12 @@ void price_row_show() {
     field_number("%d", static_cast<int>(caller_info.minutes_left));
 }
 
-[[noreturn]] void screen_file_failed() {
+[[noreturn]] void screen_file_failed(const TempFile& screen_file) {
     win_close_all();
     screen_clear();
-    program_end(2, "Couldn't display the screen!\n");
+    program_end(2, "Couldn't display the screen!\n",
+                "brakmor: cannot write the welcome screen's temporary file " + dos::full_path(screen_file.path()) +
+                    ": " + screen_file.failure());
 }
 
 }  // namespace
@@ -92,7 +95,7 @@ void welcome_screen_show() {
     {
         TempFile screen_file;
         if (!screen_file.created() || !screen_file.write_and_close(welcome_picture()))
-            screen_file_failed();  // the file goes as the end unwinds past it
+            screen_file_failed(screen_file);  // the file goes as the end unwinds past it
         door_show_file(screen_file.path().c_str(), main_window);
     }
     price_row_show();

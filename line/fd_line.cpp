@@ -4,15 +4,20 @@
 #include <linux/sockios.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <string>
 
-#include "line/port.hpp"
+#include "common/clock.hpp"
 #include "common/crash_restore.hpp"
+#include "line/line_state.hpp"
+#include "line/port.hpp"
 
 namespace line {
 namespace {
@@ -23,14 +28,40 @@ constexpr int kDrainLimitMs = 10000;
 constexpr int kDrainStepMs = 5;
 constexpr int kCarrierRecheckMs = 1000;
 constexpr std::int64_t kStatusFreshUs = 1000;
+// A caller who has taken none of the queued output for this long holds the
+// node for nothing: the line counts as dropped.
+constexpr std::int64_t kFrozenLineMs = 60000;
+constexpr int kStallSliceMs = 1000;
+// A reader that has kept the line waiting gets small writes: a socket that
+// frees only whole writes then shows each few bytes it takes as progress.
+constexpr std::size_t kStalledWriteBytes = 256;
 
-// The flags as they were are remembered for a crash, which skips every
-// other way of giving them back.
-void make_nonblocking(int fd, int flags) {
-    if (flags < 0)
-        return;
-    crash_restore_flags(fd, flags);
-    ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+bool is_socket(int fd) {
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+bool same_file(int a, int b) {
+    struct stat first {}, second {};
+    return ::fstat(a, &first) == 0 && ::fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino && first.st_rdev == second.st_rdev;
+}
+
+// A file description of our own for what fd is, non-blocking; -1 where the
+// system gives none. A pty's master is never opened anew: that makes a new
+// pseudo-terminal.
+int reopen_nonblocking(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    unsigned int pty_number = 0;
+    if (flags < 0 || ::ioctl(fd, TIOCGPTN, &pty_number) == 0)
+        return -1;
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    const int own = ::open(path.c_str(), (flags & O_ACCMODE) | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (own >= 0 && !same_file(fd, own)) {
+        ::close(own);
+        return -1;
+    }
+    return own;
 }
 
 std::int64_t steady_ms() {
@@ -45,20 +76,35 @@ std::int64_t steady_us() {
 
 }  // namespace
 
+// A borrowed descriptor shares its file status flags with the board (one
+// open file description), so none of them is changed: a socket is used
+// with MSG_DONTWAIT on output, anything else through a non-blocking description of
+// our own. Only where none can be had are the flags changed, and put back.
+// A socket's input is read only once poll has found it there.
+FdLine::End FdLine::take_end(int fd, bool owned) {
+    const bool socket = is_socket(fd);
+    if (owned || socket)
+        return {fd, -1, socket, false};
+    if (const int own = reopen_nonblocking(fd); own >= 0)
+        return {own, -1, false, true};
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) {
+        crash_restore_flags(fd, flags);
+        ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    }
+    return {fd, flags, false, false};
+}
+
 FdLine::FdLine(int in_fd, int out_fd, bool owned)
-    : in_fd_(in_fd), out_fd_(out_fd), owned_(owned), out_peer_(Peer::other), terminal_(in_fd) {
-    // Both are read first: standard input and output often share one open
-    // file, and its flags are what must come back.
-    in_flags_ = ::fcntl(in_fd_, F_GETFL);
-    out_flags_ = ::fcntl(out_fd_, F_GETFL);
-    make_nonblocking(in_fd_, in_flags_);
-    make_nonblocking(out_fd_, out_flags_);
+    : owned_(owned), in_(take_end(in_fd, owned)), out_(out_fd == in_fd ? in_ : take_end(out_fd, owned)),
+      in_fd_(in_.fd), out_fd_(out_.fd), out_peer_(Peer::other), terminal_(in_fd), borrowed_in_(in_fd),
+      borrowed_out_(out_fd) {
     struct stat info {};
     if (::isatty(out_fd_))
         out_peer_ = Peer::terminal;
-    else if (::fstat(out_fd_, &info) == 0 && S_ISSOCK(info.st_mode))
+    else if (out_.socket)
         out_peer_ = Peer::socket;
-    else if (S_ISFIFO(info.st_mode))
+    else if (::fstat(out_fd_, &info) == 0 && S_ISFIFO(info.st_mode))
         out_peer_ = Peer::pipe;
 }
 
@@ -72,18 +118,36 @@ FdLine::~FdLine() {
 
 void FdLine::restore_and_close() {
     terminal_.restore();
-    crash_restore_forget(out_fd_);
-    crash_restore_forget(in_fd_);
     if (owned_) {
         ::close(in_fd_);
         if (out_fd_ != in_fd_)
             ::close(out_fd_);
         return;
     }
-    if (out_flags_ >= 0)
-        ::fcntl(out_fd_, F_SETFL, out_flags_);
-    if (in_flags_ >= 0)
-        ::fcntl(in_fd_, F_SETFL, in_flags_);
+    give_back(out_, borrowed_out_);
+    if (borrowed_in_ != borrowed_out_)
+        give_back(in_, borrowed_in_);
+}
+
+void FdLine::give_back(const End& end, int borrowed) {
+    if (end.reopened)
+        ::close(end.fd);
+    if (end.flags >= 0) {
+        ::fcntl(borrowed, F_SETFL, end.flags);
+        crash_restore_forget(borrowed);
+    }
+}
+
+ssize_t FdLine::write_some(const char* bytes, std::size_t size) {
+    if (out_.socket)
+        return ::send(out_fd_, bytes, size, MSG_DONTWAIT | MSG_NOSIGNAL);
+    return ::write(out_fd_, bytes, size);
+}
+
+// Called only once poll has found input (or the end) waiting, and the door
+// is the line's one reader: read(2) returns at once on a blocking socket too.
+ssize_t FdLine::read_some(char* buffer, std::size_t size) {
+    return ::read(in_fd_, buffer, size);
 }
 
 void FdLine::add_filter(std::unique_ptr<LineFilter> filter) {
@@ -175,19 +239,20 @@ void FdLine::drain_output() {
     wait_peer_has_all();
 }
 
-// Writes the queue, waiting up to timeout_ms (-1: as long as the line
-// lasts) whenever the kernel takes no more. True when it is empty.
+// Writes the queue, waiting up to timeout_ms (-1: as long as the caller
+// takes some of it) whenever the kernel takes no more. True when it is empty.
 bool FdLine::write_queue(int timeout_ms) {
     std::size_t done = 0;
     while (done < tx_.size() && !lost()) {
         ++write_calls_;
-        const ssize_t n = ::write(out_fd_, tx_.data() + done, tx_.size() - done);
-        if (n > 0)
+        const ssize_t n = write_some(tx_.data() + done, std::min(tx_.size() - done, write_size()));
+        if (n > 0) {
             done += static_cast<std::size_t>(n);
-        else if (n < 0 && errno == EINTR)
+            stalled_since_ms_ = -1;
+        } else if (n < 0 && errno == EINTR)
             continue;
         else if (n < 0 && errno == EAGAIN) {
-            if (!wait_writable(timeout_ms))
+            if (!(timeout_ms < 0 ? wait_taken() : wait_writable(timeout_ms)))
                 break;
         } else
             hang_up();  // EPIPE, EIO, ECONNRESET: the peer is gone
@@ -195,6 +260,12 @@ bool FdLine::write_queue(int timeout_ms) {
     if (!hung_up_)
         tx_.erase(0, done);
     return tx_.empty();
+}
+
+std::size_t FdLine::write_size() const {
+    if (stalled_since_ms_ >= 0 && monotonic_ms() - stalled_since_ms_ >= kStallSliceMs)
+        return kStalledWriteBytes;
+    return tx_.size();
 }
 
 bool FdLine::wait_writable(int timeout_ms) {
@@ -205,6 +276,29 @@ bool FdLine::wait_writable(int timeout_ms) {
     if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL))
         hang_up();
     return (fds[0].revents & POLLOUT) && !lost();
+}
+
+// The queue waits for a caller who takes nothing, a slice at a time; bytes
+// the peer takes (the count not yet taken falls) are progress as much as a
+// write is. No progress for kFrozenLineMs is a hang-up.
+bool FdLine::wait_taken() {
+    const std::int64_t now = monotonic_ms();
+    const int not_taken = bytes_not_taken();
+    if (stalled_since_ms_ < 0 || not_taken < not_taken_at_wait_)
+        stalled_since_ms_ = now;
+    not_taken_at_wait_ = not_taken;
+    if (now - stalled_since_ms_ >= kFrozenLineMs) {
+        hang_up();
+        return false;
+    }
+    if (line_state.stall_wait) {
+        line_state.stall_wait->wait_writable(out_fd_);
+    } else {
+        pollfd fds[2] = {{out_fd_, POLLOUT, 0}, {line_signal_fd(), POLLIN, 0}};
+        if (::poll(fds, fds[1].fd >= 0 ? 2 : 1, kStallSliceMs) > 0 && fds[1].revents)
+            line_signals_drain();  // the flags keep what came, for the door's next wait
+    }
+    return !lost();
 }
 
 // On a terminal the kernel knows when the last bit has left; on a socket
@@ -224,6 +318,8 @@ int FdLine::bytes_not_taken() const {
     if (out_peer_ == Peer::socket && ::ioctl(out_fd_, SIOCOUTQ, &count) == 0)
         return count;
     if (out_peer_ == Peer::pipe && ::ioctl(out_fd_, FIONREAD, &count) == 0)
+        return count;
+    if (out_peer_ == Peer::terminal && ::ioctl(out_fd_, TIOCOUTQ, &count) == 0)
         return count;
     return 0;
 }
@@ -284,7 +380,7 @@ void FdLine::take_poll_answer(short revents) {
 
 void FdLine::read_available() {
     char buffer[kReadChunk];
-    const ssize_t n = ::read(in_fd_, buffer, sizeof buffer);
+    const ssize_t n = read_some(buffer, sizeof buffer);
     if (n > 0)
         take_input(std::string_view(buffer, static_cast<std::size_t>(n)));
     else if (n == 0 || (errno != EAGAIN && errno != EINTR))

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <vector>
 
 #include "line/line_driver.hpp"
@@ -21,8 +22,8 @@ constexpr std::size_t kTransmitQueueSize = 4096;
 class FdLine : public LineDriver {
 public:
     // in and out may be one descriptor; owned ones are closed at the end,
-    // borrowed ones get their file flags back. A terminal on in is set raw
-    // for the visit and given back as it was.
+    // borrowed ones keep their file status flags. A terminal on in is set
+    // raw for the visit and given back as it was.
     FdLine(int in_fd, int out_fd, bool owned);
     ~FdLine() override;
     FdLine(const FdLine&) = delete;
@@ -50,6 +51,18 @@ protected:
     int out_fd() const { return out_fd_; }
 
 private:
+    // A descriptor as the line uses it: a borrowed one's own non-blocking
+    // copy (reopened), or itself with the flags to put back (flags >= 0).
+    struct End {
+        int fd;
+        int flags;
+        bool socket;
+        bool reopened;
+    };
+    static End take_end(int fd, bool owned);
+    static void give_back(const End& end, int borrowed);
+    ssize_t write_some(const char* bytes, std::size_t size);
+    ssize_t read_some(char* buffer, std::size_t size);
     bool carrier();
     void queue_below(std::size_t level, std::string_view bytes);
     void take_input(std::string_view raw);
@@ -58,6 +71,8 @@ private:
     void read_available();
     bool write_queue(int timeout_ms);
     bool wait_writable(int timeout_ms);
+    bool wait_taken();
+    std::size_t write_size() const;
     void wait_readable(int timeout_ms);
     void wait_peer_has_all();
     int bytes_not_taken() const;
@@ -67,19 +82,25 @@ private:
 
     enum class Peer { other, terminal, socket, pipe };
 
+    bool owned_;
+    End in_;
+    End out_;
     int in_fd_;
     int out_fd_;
-    bool owned_;
     Peer out_peer_;
     RawTerminal terminal_;
-    int in_flags_ = -1;
-    int out_flags_ = -1;
+    int borrowed_in_;
+    int borrowed_out_;
     bool hung_up_ = false;
     std::string tx_;
     std::string rx_;
     std::size_t rx_pos_ = 0;
     std::vector<std::unique_ptr<LineFilter>> filters_;
     std::uint64_t write_calls_ = 0;
+    // The monotonic time since which the queue waits with nothing taken
+    // (-1: it does not), and the peer's untaken bytes at the last wait.
+    std::int64_t stalled_since_ms_ = -1;
+    int not_taken_at_wait_ = 0;
     // The kernel's last answer may stand (for a millisecond): bytes were
     // queued since it, or it came with the wait and nothing asked since.
     bool sent_since_refresh_ = false;

@@ -56,14 +56,23 @@ bool line_named();
 // The line BRAKMOR_LINE names, in BRAKMOR_COM<n>'s terms; nullptr when it
 // cannot be had.
 std::unique_ptr<LineDriver> line_open_named();
-// The line a DOOR32.SYS drop file hands over: comm type 1 and an open
-// descriptor is that descriptor; comm type 2 and an open socket is the
-// socket, telnet stripped from what arrives and none sent. nullptr for any
-// other pair, when the COM port's own setting is the line.
-std::unique_ptr<LineDriver> line_open_handed(int comm_type, int handle);
+// The line a DOOR32.SYS drop file hands over: comm type 1 and a terminal
+// is that descriptor; comm type 2 and a connected stream socket is the
+// socket, telnet stripped from what arrives and none sent. No line and no
+// refusal for a handle that is no open descriptor or another comm type: the
+// COM port's own setting is the line. An open descriptor of another kind is
+// refused: no line, and why in line_open_advice() and line_open_report().
+struct HandedLineOpen {
+    std::unique_ptr<LineDriver> line;
+    bool refused = false;
+};
+HandedLineOpen line_open_handed(int comm_type, int handle);
 // What the sysop should set when the last line_open found no line for want
-// of a setting (one line, ending in a line feed); "" otherwise.
+// of a setting, or why a handed line was refused (one line, ending in a line
+// feed); "" otherwise.
 const std::string& line_open_advice();
+// The last refused handle for the system log (what and which handle), or "".
+const std::string& line_open_report();
 
 // The driver the port layer talks to (nullptr before port_init or in a
 // local run). Tests install a fake here or replace the opener.

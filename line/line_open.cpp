@@ -98,19 +98,36 @@ bool line_setting_given(int index) {
     return std::getenv(variable_for(index).c_str()) != nullptr;
 }
 
+HandedLineOpen handed_refusal(int comm_type, int handle, const char* wanted) {
+    line_state.open_report = "DOOR32.SYS handle " + std::to_string(handle) + " (comm type " +
+                             std::to_string(comm_type) + ") is no " + wanted;
+    line_state.open_advice = "DOOR32.SYS hands over descriptor " + std::to_string(handle) + ", which is no " +
+                             wanted + ".\n";
+    return {nullptr, true};
+}
+
 // A socket carries the caller's telnet (a board that hands over its own
 // connection) or a relay's plain bytes (a board that speaks telnet to the
-// caller itself): telnet is stripped, never sent.
-std::unique_ptr<LineDriver> line_open_handed(int comm_type, int handle) {
+// caller itself): telnet is stripped, never sent. An open descriptor of the
+// wrong kind is refused rather than played on until it fails.
+HandedLineOpen line_open_handed(int comm_type, int handle) {
+    line_state.open_advice.clear();
+    line_state.open_report.clear();
     ::signal(SIGPIPE, SIG_IGN);
-    if (comm_type == kCommTypeSerial && is_open_descriptor(handle))
-        return open_fd_line(std::to_string(handle));
-    if (comm_type != kCommTypeSocket)
-        return nullptr;
-    auto line = open_handed_socket(handle);
+    const bool usable_type = comm_type == kCommTypeSerial || comm_type == kCommTypeSocket;
+    if (!usable_type || !is_open_descriptor(handle))
+        return {};
+    if (comm_type == kCommTypeSerial) {
+        if (!is_terminal(handle))
+            return handed_refusal(comm_type, handle, "terminal or serial device");
+        return {open_fd_line(std::to_string(handle)), false};
+    }
+    if (!is_connected_stream_socket(handle))
+        return handed_refusal(comm_type, handle, "connected stream socket");
+    auto line = open_fd_line(std::to_string(handle));
     if (!line || !add_layer(*line, make_telnet_filter(false)))
-        return nullptr;
-    return line;
+        return {};
+    return {std::move(line), false};
 }
 
 // COM (index + 1) as BRAKMOR_COM<n> names it.
@@ -136,6 +153,10 @@ std::unique_ptr<LineDriver> line_open_named() {
 
 const std::string& line_open_advice() {
     return line_state.open_advice;
+}
+
+const std::string& line_open_report() {
+    return line_state.open_report;
 }
 
 }  // namespace line

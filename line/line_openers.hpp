@@ -19,10 +19,12 @@ std::unique_ptr<FdLine> open_fd_line(const std::string& number);
 // A connection to the board's socket server: "HOST:PORT" of tcp:HOST:PORT.
 std::unique_ptr<FdLine> open_tcp_line(const std::string& host_port);
 
-// Descriptor fd as an fd: line when it is an open socket; nullptr otherwise.
-std::unique_ptr<FdLine> open_handed_socket(int fd);
 // Whether fd is a descriptor this process has open.
 bool is_open_descriptor(int fd);
+// Whether fd is a stream socket with a peer (no listening or datagram one).
+bool is_connected_stream_socket(int fd);
+// Whether fd is a terminal: a serial device or a pseudo-terminal.
+bool is_terminal(int fd);
 
 // Telnet on the line; one that does not speak it strips what arrives and
 // sends nothing of its own, 0xFF undoubled.

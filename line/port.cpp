@@ -19,6 +19,10 @@ void line_set_opener(LineOpener replacement) {
     line_state.opener = replacement;
 }
 
+void stall_wait_install(StallWait* wait) {
+    line_state.stall_wait = wait;
+}
+
 void line_shutdown() {
     line_state.installed.reset();
 }

@@ -8,10 +8,13 @@
 namespace line {
 namespace {
 
-// A board signals a hang-up (SIGHUP) or a time-out (SIGTERM); the other
-// signals that would kill the program end the visit the same way, so that
-// the terminals are given back and nothing is recorded.
-constexpr int kHangUpSignals[] = {SIGHUP, SIGTERM, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM};
+// A board signals a hang-up (SIGHUP) or a time-out (SIGTERM), or its limits
+// do (SIGXCPU for CPU time, the interval timers' SIGVTALRM and SIGPROF); these
+// and the other signals a board or a user sends on purpose end the visit the
+// same way, so that the terminals are given back and nothing is recorded.
+// Every other signal that would end the program is the crash handlers'.
+constexpr int kHangUpSignals[] = {SIGHUP,  SIGTERM, SIGQUIT,   SIGUSR1, SIGUSR2,
+                                  SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF};
 
 void wake_the_wait() {
     if (line_state.signal_pipe[1] >= 0) {

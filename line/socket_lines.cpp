@@ -4,7 +4,6 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -72,11 +71,17 @@ std::unique_ptr<FdLine> open_fd_line(const std::string& number) {
     return std::make_unique<FdLine>(fd, fd, false);
 }
 
-std::unique_ptr<FdLine> open_handed_socket(int fd) {
-    struct stat info {};
-    if (!is_open_descriptor(fd) || ::fstat(fd, &info) != 0 || !S_ISSOCK(info.st_mode))
-        return nullptr;
-    return open_fd_line(std::to_string(fd));
+bool is_connected_stream_socket(int fd) {
+    int type = 0;
+    socklen_t size = sizeof type;
+    sockaddr_storage peer{};
+    socklen_t peer_size = sizeof peer;
+    return ::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) == 0 && type == SOCK_STREAM &&
+           ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peer_size) == 0;
+}
+
+bool is_terminal(int fd) {
+    return ::isatty(fd) == 1;
 }
 
 // HOST may be a name, a dotted address or a bracketed IPv6 address.

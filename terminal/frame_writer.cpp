@@ -3,15 +3,51 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
+#include <utility>
+
+#include "common/system_log.hpp"
 
 namespace screen {
 
+namespace {
+
+// A descriptor of our own on the terminal behind fd, non-blocking, when the
+// path opens that very device; -1 otherwise.
+int open_same_terminal(const char* path, const struct stat& behind) {
+    if (!path)
+        return -1;
+    const int fd = ::open(path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    struct stat opened {};
+    if (fd >= 0 && ::fstat(fd, &opened) == 0 && S_ISCHR(opened.st_mode) && opened.st_rdev == behind.st_rdev)
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
+}
+
+}  // namespace
+
+// Through /proc the open reaches the very file behind fd, whatever name
+// the terminal has; the name ttyname finds is the second way.
 FrameWriter::FrameWriter(int fd) {
-    if (const char* name = ::ttyname(fd))
-        fd_ = ::open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    struct stat behind {};
+    if (::fstat(fd, &behind) != 0 || !S_ISCHR(behind.st_mode)) {
+        failure_ = "standard output is no terminal";
+        return;
+    }
+    const std::string own = "/proc/self/fd/" + std::to_string(fd);
+    fd_ = open_same_terminal(own.c_str(), behind);
+    if (fd_ < 0)
+        fd_ = open_same_terminal(::ttyname(fd), behind);
+    if (fd_ < 0) {
+        failure_ = "the terminal behind standard output could not be opened for writing";
+        system_log("The sysop's console draws nothing: " + failure_ + ".");
+    }
 }
 
 FrameWriter::~FrameWriter() {
@@ -31,6 +67,7 @@ long FrameWriter::write_now(std::string_view text) {
         } else if (n < 0 && errno == EAGAIN) {
             break;
         } else {
+            lost_ = true;
             return -1;
         }
     }
@@ -46,6 +83,10 @@ bool FrameWriter::finish_pending() {
     else
         pending_.erase(0, static_cast<std::size_t>(n));
     return pending_.empty();
+}
+
+bool FrameWriter::take_loss() {
+    return std::exchange(lost_, false);
 }
 
 bool FrameWriter::start(std::string_view frame) {

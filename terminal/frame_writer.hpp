@@ -13,7 +13,8 @@ namespace screen {
 class FrameWriter {
 public:
     // Opens the terminal behind fd anew, non-blocking; the inherited
-    // descriptor's own flags are never touched.
+    // descriptor's own flags are never touched. A terminal that cannot be
+    // opened is told to the system log once.
     explicit FrameWriter(int fd);
     // Takes a connected socket of our own as it is (an attached console),
     // and closes it when it goes; it is written with MSG_DONTWAIT and never
@@ -25,8 +26,14 @@ public:
     FrameWriter& operator=(const FrameWriter&) = delete;
 
     bool open() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+    // Why the terminal is not open ("" when it is).
+    const std::string& failure() const { return failure_; }
     // Writes what is left of the frame in progress; true once none is left.
     bool finish_pending();
+    // True once after a write failed (not for a full terminal or a signal):
+    // bytes were lost, so what the terminal shows is no longer known.
+    bool take_loss();
     // Starts a frame (none may be pending); false when not one byte of it
     // could go, and the frame is dropped.
     bool start(std::string_view frame);
@@ -40,6 +47,8 @@ private:
 
     int fd_ = -1;
     bool socket_ = false;
+    std::string failure_;
+    bool lost_ = false;
     std::string pending_;
 };
 

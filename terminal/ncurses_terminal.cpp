@@ -67,6 +67,7 @@ public:
     bool poll_key(KeyCode& key) override;
     KeyCode wait_key() override;
     int input_fd() const override { return input_closed_ ? -1 : STDIN_FILENO; }
+    const std::string& failure() const { return writer_.failure(); }
     void restore() override;
     bool show_closing(std::string_view text) override;
     void resized() override { size_ = measured_size(); }
@@ -98,8 +99,11 @@ private:
     std::chrono::steady_clock::time_point asked_at_{};
 };
 
+// A crash puts the console's colours back as the way out does for a
+// terminal in an unknown state.
 NcursesTerminal::NcursesTerminal() {
     set_up_modes();
+    crash_restore_text(writer_.fd(), renderer_.leave_unknown());
 }
 
 // Raw keys, no echo, no signals from the keyboard, output as we write it.
@@ -129,7 +133,8 @@ bool NcursesTerminal::notice_due(std::chrono::steady_clock::time_point now) {
 }
 
 // A frame that is still going out holds the next one back, and that one is
-// dropped; a dropped frame leaves the terminal to be redrawn whole.
+// dropped; a dropped frame, or bytes lost to a failed write, leave the
+// terminal to be redrawn whole.
 void NcursesTerminal::draw(const Cell (&cells)[kRows][kCols], Cursor cursor) {
     if (!writer_.open())
         return;
@@ -137,6 +142,8 @@ void NcursesTerminal::draw(const Cell (&cells)[kRows][kCols], Cursor cursor) {
         shown_valid_ = false;
         return;
     }
+    if (writer_.take_loss())
+        shown_valid_ = false;
     grid_fill(want_, cells, cursor, size_, notice_due(std::chrono::steady_clock::now()));
     bytes_.clear();
     renderer_.frame_into(bytes_, want_, shown_valid_ ? &shown_ : nullptr);
@@ -218,6 +225,7 @@ void NcursesTerminal::restore() {
     restored_ = true;
     leave_by_ = std::chrono::steady_clock::now() + kLeaveTime;
     writer_.write_until(shown_valid_ ? renderer_.leave(shown_) : renderer_.leave_unknown(), leave_by_);
+    crash_restore_forget(writer_.fd());
     if (modes_set_) {
         ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
         crash_restore_forget(STDIN_FILENO);
@@ -268,16 +276,21 @@ void restore_on_every_way_out() {
 
 }  // namespace
 
-void terminal_open_default() {
+std::string terminal_open_default() {
     const char* term = std::getenv("TERM");
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) || !term || !*term)
-        return;
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
+        return "standard input and output are not a terminal";
+    if (!term || !*term)
+        return "TERM is not set";
     choose_locale();
     int error = 0;
     if (setupterm(nullptr, STDOUT_FILENO, &error) != OK)
-        return;
-    terminal_install(std::make_unique<NcursesTerminal>());
+        return std::string("TERM=") + term + " is unknown to terminfo";
+    auto terminal = std::make_unique<NcursesTerminal>();
+    std::string failure = terminal->failure();
+    terminal_install(std::move(terminal));
     restore_on_every_way_out();
+    return failure;
 }
 
 // An entry of the atexit list cannot be taken back; another one after a

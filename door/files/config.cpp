@@ -1,6 +1,10 @@
 #include "door/files/config.hpp"
 
+#include <string>
+
+#include "common/file_ops.hpp"
 #include "door/files/dos_file.hpp"
+#include "door/files/log.hpp"
 
 
 namespace {
@@ -9,7 +13,7 @@ constexpr std::size_t kLineSize = 80;  // 79 characters a read, line feed includ
 
 std::int16_t number_of_next_line(dos::TextReader& file, char (&line)[kLineSize]) {
     file.read_line(line, kLineSize);
-    return static_cast<std::int16_t>(dos::leading_number(line));
+    return dos::leading_number_16(line);
 }
 
 }  // namespace
@@ -19,8 +23,13 @@ std::int16_t number_of_next_line(dos::TextReader& file, char (&line)[kLineSize])
 // (and a file of three lines or fewer takes its numbers from its last line,
 // or 0 when it has fewer than three).
 void config_read() {
-    dos::TextReader file(dos::find_path("", "Brakmor.Cfg"));
-    if (!file.is_open()) return;
+    const std::string path = dos::find_path("", "Brakmor.Cfg");
+    dos::TextReader file(path);
+    if (!file.is_open()) {
+        log_notice("cannot read the settings " + dos::full_path(path) + ": " + file_ops::unreadable_reason(path) +
+                   "; the visit goes on with every value 0, shots free");
+        return;
+    }
     char title[kLineSize] = {};
     file.read_line(title, kLineSize);
     file.read_line(title, kLineSize);

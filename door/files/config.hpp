@@ -10,5 +10,5 @@ struct GameSettings {
 extern GameSettings game_settings;
 
 // Reads Brakmor.Cfg from the current directory; keeps the start values when
-// it cannot be opened.
+// it cannot be opened, and says so to the log and the system log.
 void config_read();

@@ -51,7 +51,7 @@ void door_sys_read(dos::TextReader& file) {
     drop_visit.port_speed = port_speed_from(lines[kLockedSpeedLine], caller_info.baud_rate);
     drop_name_from(lines[kNameLine], caller_info.name);
     location_from(lines[kLocationLine]);
-    caller_info.security_level = static_cast<std::int16_t>(dos::leading_number(lines[kSecurityLine]));
+    caller_info.security_level = dos::leading_number_16(lines[kSecurityLine]);
     caller_info.minutes_left = dos::leading_number_16(lines[door_sys_line::kMinutesLeft]);
     caller_info.ansi_off = lines[kGraphicsLine].starts_with("NG") ? 1 : 0;
     drop_visit.node = dos::leading_number(lines[kNodeLine]);

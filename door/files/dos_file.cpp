@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <random>
 
 #include "common/file_ops.hpp"
@@ -56,8 +57,8 @@ std::string_view digits_of(std::string_view text, bool& negative) {
     return text.substr(i, end - i);
 }
 
-// Any value from here on is out of the 16-bit range on either side.
-constexpr std::int32_t kBeyond16Bits = 32769;
+// Any value from here on is out of the 32-bit range on either side.
+constexpr std::int64_t kBeyond32Bits = std::int64_t{INT32_MAX} + 2;
 
 std::string with_crlf(std::string_view text) {
     std::string out;
@@ -87,6 +88,24 @@ std::FILE* create_exclusive(const std::string& path, std::string& created, bool 
         if (!file_ops::exists(created)) break;  // not a clash: the directory refuses
     }
     return nullptr;
+}
+
+// The bytes in a file of their own beside path, on the disk before the
+// rename and the rename on the disk after it, so that a crash leaves the old
+// file or the new one whole. mode -1: the file keeps the mode it was made with.
+bool replace_with(const std::string& path, std::string_view bytes, bool owner_only, int mode) {
+    std::string temporary;
+    std::FILE* file = create_exclusive(path, temporary, owner_only);
+    if (!file) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const bool replaced = file_ops::sync_and_close(file) && written &&
+                          (mode < 0 || file_ops::permissions_set(temporary, mode)) && file_ops::rename(temporary, path);
+    if (!replaced) {
+        file_ops::remove(temporary);
+        return false;
+    }
+    file_ops::sync_directory(directory_of(path));
+    return true;
 }
 
 }  // namespace
@@ -122,24 +141,40 @@ std::string directory_of(std::string_view path) {
     return std::string(slash == 0 ? path.substr(0, 1) : path.substr(0, slash));
 }
 
+std::string full_path(std::string_view path) {
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(path.empty() ? "." : path, error);
+    if (error) return std::string(path);
+    std::string text = full.lexically_normal().string();
+    if (text.size() > 1 && text.back() == '/') text.pop_back();
+    return text;
+}
+
+// The digits are summed in 64 bits, held just past the 32-bit range, so
+// however many there are the result is the number held to the range.
 std::int32_t leading_number(std::string_view text) {
     bool negative = false;
-    std::uint32_t value = 0;
+    std::int64_t value = 0;
     for (char digit : digits_of(text, negative))
-        value = value * 10u + static_cast<std::uint32_t>(digit - '0');
-    return static_cast<std::int32_t>(negative ? 0u - value : value);
+        value = std::min<std::int64_t>(value * 10 + (digit - '0'), kBeyond32Bits);
+    value = negative ? -value : value;
+    return saturated_32(value);
 }
 
 std::int16_t leading_number_16(std::string_view text) {
-    bool negative = false;
-    std::int32_t value = 0;
-    for (char digit : digits_of(text, negative))
-        value = std::min(value * 10 + (digit - '0'), kBeyond16Bits);
-    value = negative ? -value : value;
-    return static_cast<std::int16_t>(std::clamp<std::int32_t>(value, INT16_MIN, INT16_MAX));
+    return saturated_16(leading_number(text));
 }
 
-TextReader::TextReader(const std::string& path) : file_(file_ops::open_for_reading(path)) {}
+std::int16_t saturated_16(std::int64_t value) {
+    return static_cast<std::int16_t>(std::clamp<std::int64_t>(value, INT16_MIN, INT16_MAX));
+}
+
+std::int32_t saturated_32(std::int64_t value) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+TextReader::TextReader(const std::string& path, bool ctrl_z_ends)
+    : file_(file_ops::open_for_reading(path)), ctrl_z_ends_(ctrl_z_ends) {}
 
 TextReader::~TextReader() {
     if (file_) std::fclose(file_);
@@ -168,7 +203,7 @@ int TextReader::read_byte(bool ctrl_z_ends) {
         if (next == '\n') return '\n';
         pending_ = next == EOF ? kNothing : next;
     }
-    if (c == kCtrlZ && ctrl_z_ends) {
+    if (c == kCtrlZ && (ctrl_z_ends || ctrl_z_ends_)) {
         pending_ = kEnded;
         return -1;
     }
@@ -186,26 +221,15 @@ bool append_text(const std::string& path, std::string_view text) {
 }
 
 bool replace_text(const std::string& path, std::string_view text) {
-    std::string temporary;
-    std::FILE* file = create_exclusive(path, temporary, false);
-    if (!file) return false;
-    const bool replaced = write_whole(file, with_crlf(text)) && file_ops::rename(temporary, path);
-    if (!replaced) file_ops::remove(temporary);
-    return replaced;
+    return replace_with(path, with_crlf(text), false, -1);
 }
 
 bool replace_bytes_keeping_mode(const std::string& path, std::string_view bytes) {
     const int mode = file_ops::permissions(path);
     if (mode < 0) return false;
-    std::string temporary;
     // Private from its creation: the file may hold what only the owner of
     // the original should read.
-    std::FILE* file = create_exclusive(path, temporary, true);
-    if (!file) return false;
-    const bool replaced = write_whole(file, bytes) && file_ops::permissions_set(temporary, mode) &&
-                          file_ops::rename(temporary, path);
-    if (!replaced) file_ops::remove(temporary);
-    return replaced;
+    return replace_with(path, bytes, true, mode);
 }
 
 bool read_bytes(const std::string& path, std::string& bytes) {

@@ -29,12 +29,16 @@ std::string find_path_among(std::string_view dir, const std::vector<file_ops::Di
 // "/" for a file in the root).
 std::string_view name_of(std::string_view path);
 std::string directory_of(std::string_view path);
+// The path from the root, for a line the sysop reads: a relative one is
+// joined to the working directory ("" is the working directory itself).
+std::string full_path(std::string_view path);
 
 // A text file read as DOS text mode reads it: CR LF arrives as LF. Only a
 // regular file opens; a pipe, a device or a directory is not open.
 class TextReader {
 public:
-    explicit TextReader(const std::string& path);
+    // ctrl_z_ends: a Ctrl-Z is the end of the file for every read.
+    explicit TextReader(const std::string& path, bool ctrl_z_ends = false);
     ~TextReader();
     TextReader(const TextReader&) = delete;
     TextReader& operator=(const TextReader&) = delete;
@@ -50,15 +54,20 @@ public:
 private:
     std::FILE* file_ = nullptr;
     int pending_ = -1;
+    bool ctrl_z_ends_ = false;
 };
 
 // The number at the start of a line of the drop file or Brakmor.Cfg: blanks
 // and tabs skipped, an optional sign, digits up to the first non-digit; 0
-// when there are none. Wraps as 32-bit arithmetic would, never overflows.
+// when there are none. A number past the signed 32-bit range is held at its
+// end, however many digits it has: it never wraps.
 std::int32_t leading_number(std::string_view text);
 // The same number held to the signed 16-bit range: a larger one gives 32767,
-// a smaller one -32768, however many digits it has.
+// a smaller one -32768.
 std::int16_t leading_number_16(std::string_view text);
+// A sum held to the signed 16-bit or 32-bit range instead of wrapping.
+std::int16_t saturated_16(std::int64_t value);
+std::int32_t saturated_32(std::int64_t value);
 
 // Appends text (its LFs written as CR LF) whole or not at all, under a lock
 // that nodes appending at once take in turn; false when nothing was added.

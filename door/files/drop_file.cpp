@@ -1,5 +1,6 @@
 #include "door/files/drop_file.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -87,9 +88,12 @@ void fill_caller_info(DropLines& lines) {
 }
 
 [[noreturn]] void cannot_read(const char* path) {
-    program_end(1, std::string("\n\n\bOops!  Brakmor could NOT read ") + path + "." +
-                       "  Please be sure you are running Corvale correctly by reading the "
-                       "documentation.\n\n");
+    program_end(1,
+                std::string("\n\n\bOops!  Brakmor could NOT read ") + path + "." +
+                    "  Please be sure you are running Corvale correctly by reading the "
+                    "documentation.\n\n",
+                "brakmor: cannot read the drop file " + dos::full_path(path) + ": " +
+                    file_ops::unreadable_reason(path));
 }
 
 // The one DORINFOx.DEF among dir's entries, or "" when there is none or more
@@ -128,6 +132,33 @@ std::int32_t dorinfo_node(std::string_view name) {
     return 0;
 }
 
+// A drop file that is there, and when it was written; modified -1 when absent.
+struct DropCandidate {
+    std::string path;
+    long long modified = -1;
+};
+
+DropCandidate candidate_at(const std::string& path) {
+    return {path, file_ops::exists(path) ? file_ops::modified_ns(path) : -1};
+}
+
+// A board writes one visit's drop files together, within this of each other.
+constexpr long long kOneVisitNs = 2'000'000'000LL;
+
+// The board writes this visit's files just before it starts the door, so the
+// newest is this visit's; among those written with it, the first of
+// candidates (in the order of preference) is read. "" when none is there.
+std::string this_visits_file(const std::vector<DropCandidate>& candidates) {
+    long long newest = -1;
+    for (const DropCandidate& candidate : candidates)
+        newest = std::max(newest, candidate.modified);
+    for (const DropCandidate& candidate : candidates) {
+        if (candidate.modified >= 0 && candidate.modified >= newest - kOneVisitNs)
+            return candidate.path;
+    }
+    return {};
+}
+
 DropKind kind_of(const char* path) {
     const std::string_view name = dos::name_of(path);
     if (dos::name_matches(name, kDoor32Name)) return DropKind::door32;
@@ -135,13 +166,22 @@ DropKind kind_of(const char* path) {
     return DropKind::dorinfo;
 }
 
+// A name with both capital and small letters is as its owner spells it.
+bool has_both_cases(std::string_view text) {
+    const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+    const auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
+    return std::any_of(text.begin(), text.end(), upper) && std::any_of(text.begin(), text.end(), lower);
+}
+
 }  // namespace
 
 
+// A Ctrl-Z ends a DOOR32.SYS or DOOR.SYS, as the hand-back's rewrite takes it.
 void drop_file_read(const char* path) {
-    dos::TextReader file(path);
+    const DropKind kind = kind_of(path);
+    dos::TextReader file(path, kind != DropKind::dorinfo);
     if (!file.is_open()) cannot_read(path);
-    drop_visit = DropVisit{kind_of(path), path};
+    drop_visit = DropVisit{kind, path};
     if (drop_visit.kind == DropKind::door32)
         door32_read(file);
     else if (drop_visit.kind == DropKind::door_sys)
@@ -156,15 +196,14 @@ void drop_file_read(const char* path) {
 std::string drop_file_path(const char* argument) {
     std::string_view dir = argument[0] == '*' ? std::string_view() : std::string_view(argument);
     const std::vector<file_ops::DirectoryEntry> entries = file_ops::directory_entries(std::string(dir));
-    std::string path = dos::find_path_among(dir, entries, kDropFileName);
-    if (file_ops::exists(path)) return path;
-    std::string node_file = single_node_drop_file(dir, entries);
-    if (!node_file.empty()) return node_file;
-    for (const char* name : {kDoor32Name, kDoorSysName}) {
-        std::string other = dos::find_path_among(dir, entries, name);
-        if (file_ops::exists(other)) return other;
-    }
-    return path;
+    const std::string dorinfo1 = dos::find_path_among(dir, entries, kDropFileName);
+    std::vector<DropCandidate> candidates;
+    for (const char* name : {kDoor32Name, kDoorSysName})
+        candidates.push_back(candidate_at(dos::find_path_among(dir, entries, name)));
+    const std::string node_file = single_node_drop_file(dir, entries);
+    candidates.push_back(candidate_at(file_ops::exists(dorinfo1) || node_file.empty() ? dorinfo1 : node_file));
+    const std::string chosen = this_visits_file(candidates);
+    return chosen.empty() ? dorinfo1 : chosen;
 }
 
 std::string drop_whole_line_read(dos::TextReader& file) {
@@ -192,6 +231,8 @@ std::int16_t drop_port_from(std::string_view line) {
 
 void drop_name_from(std::string line, char (&name)[sizeof CallerInfo::name]) {
     drop_text_clean(line);
+    line.resize(drop_text_fit(line, sizeof name - 1));
     std::snprintf(name, sizeof name, "%s", line.c_str());
-    text_proper_case(name);
+    if (!has_both_cases(line))
+        text_proper_case(name);
 }

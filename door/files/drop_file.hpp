@@ -28,9 +28,11 @@ extern DropVisit drop_visit;
 // it cannot be opened.
 void drop_file_read(const char* path);
 // The drop file's path for the program's argument: the current directory for
-// "*...", else the argument's directory joined with "/". DORINFO1.DEF comes
-// first, then the one DORINFOx.DEF, then DOOR32.SYS, then DOOR.SYS; with none
-// of them, the DORINFO1.DEF path.
+// "*...", else the argument's directory joined with "/". Of the drop files
+// there (DOOR32.SYS, DOOR.SYS, and DORINFO1.DEF or else the one DORINFOx.DEF)
+// the newest is this visit's; of those written within 2 s of it, DOOR32.SYS
+// comes first, then DOOR.SYS, then the DORINFO file. With none of them, the
+// DORINFO1.DEF path.
 std::string drop_file_path(const char* argument);
 
 // A whole line however long, its line end removed; "" past the end.
@@ -38,7 +40,9 @@ std::string drop_whole_line_read(dos::TextReader& file);
 // Passes over a line without keeping any of it.
 void drop_line_skip(dos::TextReader& file);
 // The caller's name from a line that holds it whole: its control bytes made
-// '?', cut to 35 characters, capitalised word by word, inner blanks kept.
+// '?', cut to 35 bytes (never inside a UTF-8 character), inner blanks kept;
+// kept as written when it has both capital and small letters, else
+// capitalised word by word.
 void drop_name_from(std::string line, char (&name)[sizeof CallerInfo::name]);
 // The COM number of a port line such as "COM1" or "COM1:": its fourth
 // character alone, 0 (a local run) when that is no digit.

@@ -12,6 +12,28 @@ bool is_c1_after_lead(unsigned char byte) {
     return byte >= 0x80 && byte <= 0x9F;
 }
 
+bool is_continuation(unsigned char byte) {
+    return (byte & 0xC0) == 0x80;
+}
+
+// The length of the UTF-8 sequence its lead byte announces, 1 for any other byte.
+std::size_t announced_length(unsigned char lead) {
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    return 1;
+}
+
+// The length of the character at text[at]: a whole UTF-8 sequence, else one byte.
+std::size_t character_length(std::string_view text, std::size_t at) {
+    const std::size_t length = announced_length(static_cast<unsigned char>(text[at]));
+    if (at + length > text.size()) return 1;
+    for (std::size_t next = at + 1; next < at + length; ++next) {
+        if (!is_continuation(static_cast<unsigned char>(text[next]))) return 1;
+    }
+    return length;
+}
+
 }  // namespace
 
 std::size_t drop_text_clean(char* text, std::size_t length) {
@@ -35,4 +57,14 @@ std::size_t drop_text_clean(char* text, std::size_t length) {
 
 void drop_text_clean(std::string& text) {
     text.resize(drop_text_clean(text.data(), text.size()));
+}
+
+std::size_t drop_text_fit(std::string_view text, std::size_t limit) {
+    std::size_t fits = 0;
+    while (fits < text.size()) {
+        const std::size_t next = fits + character_length(text, fits);
+        if (next > limit) break;
+        fits = next;
+    }
+    return fits;
 }

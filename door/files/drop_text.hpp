@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 // Turns every control byte of text[0, length) into '?': 0x00 to 0x1F and
 // 0x7F, and each C1 control as UTF-8 spells it (0xC2 then 0x80 to 0x9F) into
@@ -15,3 +16,6 @@
 std::size_t drop_text_clean(char* text, std::size_t length);
 // The same for a line held as a string.
 void drop_text_clean(std::string& text);
+// How many bytes of text fit in limit without cutting a UTF-8 character:
+// a byte that starts no whole sequence counts alone.
+std::size_t drop_text_fit(std::string_view text, std::size_t limit);

@@ -9,6 +9,7 @@
 
 struct DoorFilesState {
     std::int32_t credit = 0;  // minutes_credit
+    bool handback_blocked = false;  // an old MODUSER.DAT stayed: nothing is handed back
     // What makes each temporary file's name new: a number drawn at first use
     // (0 until then) and a count of the names made.
     unsigned temp_name_seed = 0;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/clock.hpp"
+#include "common/system_log.hpp"
 #include "door/files/dos_file.hpp"
 
 namespace {
@@ -49,6 +50,11 @@ void log_write(const char* format, ...) {
     std::vsnprintf(message, sizeof message, format, arguments);
     va_end(arguments);
     dos::append_text(log_path(), local_time_stamp() + " " + message);
+}
+
+void log_notice(std::string_view text) {
+    log_write("%.*s\n", static_cast<int>(text.size()), text.data());
+    system_log(text);
 }
 
 bool time_record_write(const char* name, std::int32_t minutes) {

@@ -11,10 +11,13 @@
 #include "door/files/dos_file.hpp"
 #include "door/files/drop_file.hpp"
 #include "door/files/drop_readers.hpp"
+#include "door/files/files_state.hpp"
+#include "door/files/log.hpp"
 
 namespace {
 
 constexpr const char* kModUserName = "MODUSER.DAT";
+constexpr char kCtrlZ = 0x1A;
 
 std::string drop_directory() {
     return dos::directory_of(drop_visit.path);
@@ -51,22 +54,27 @@ std::vector<Line> lines_of(std::string_view bytes) {
     return lines;
 }
 
+// The number of a DOOR.SYS line plus delta, held to the 32-bit range.
+std::int32_t plus(const Line& line, std::int64_t delta) {
+    return dos::saturated_32(std::int64_t{dos::leading_number(line.text)} + delta);
+}
+
 // Line 42 is the minute bank as a number of its own: the credit is added to
-// it, and it never goes below 0. Lines 18 and 19 get the time left. Every
-// other byte is copied as it is.
+// it, and it never goes below 0. Lines 18 and 19, the seconds and minutes
+// left, get the credit added to their own numbers, which may be wider than
+// the door's 16-bit count (99999 for a caller without a limit). Every other
+// byte is copied as it is.
 std::string door_sys_rewritten(const std::vector<Line>& lines) {
-    const std::int32_t left = caller_info.minutes_left;
-    const std::int32_t bank = dos::leading_number(lines[door_sys_line::kMinuteBank - 1].text);
-    const std::int32_t new_bank = std::max<std::int64_t>(0, std::int64_t{bank} + minutes_credit());
+    const std::int64_t credit = minutes_credit();
     std::string out;
     for (std::size_t number = 1; number <= lines.size(); ++number) {
         const Line& line = lines[number - 1];
         if (number == door_sys_line::kSecondsLeft)
-            out += std::to_string(std::int64_t{left} * 60);
+            out += std::to_string(plus(line, credit * 60));
         else if (number == door_sys_line::kMinutesLeft)
-            out += std::to_string(left);
+            out += std::to_string(plus(line, credit));
         else if (number == door_sys_line::kMinuteBank)
-            out += std::to_string(new_bank);
+            out += std::to_string(std::max(0, plus(line, credit)));
         else
             out += line.text;
         out += line.end;
@@ -74,15 +82,62 @@ std::string door_sys_rewritten(const std::vector<Line>& lines) {
     return out;
 }
 
-// A DOOR.SYS of the short form has no minute bank and is left alone.
+// What follows the first Ctrl-Z is no line of the file: it is copied after
+// the last one as it is.
+std::size_t dos_end_of(std::string_view bytes) {
+    return std::min(bytes.find(kCtrlZ), bytes.size());
+}
+
+// A link is never followed: whoever can write the node directory could
+// otherwise have another file rewritten. A DOOR.SYS of the short form has no
+// minute bank and is left alone.
 bool door_sys_write() {
+    if (file_ops::is_symbolic_link(drop_visit.path)) {
+        log_notice("DOOR.SYS " + dos::full_path(drop_visit.path) +
+                   " is a symbolic link; it is not followed, and nothing is handed back");
+        return false;
+    }
     std::string bytes;
     if (!dos::read_bytes(drop_visit.path, bytes))
         return false;
-    const std::vector<Line> lines = lines_of(bytes);
+    const std::string_view all(bytes);
+    const std::vector<Line> lines = lines_of(all.substr(0, dos_end_of(all)));
     if (lines.size() < door_sys_line::kMinuteBank)
         return true;
-    return dos::replace_bytes_keeping_mode(drop_visit.path, door_sys_rewritten(lines));
+    const std::string rewritten = door_sys_rewritten(lines) + std::string(all.substr(dos_end_of(all)));
+    return dos::replace_bytes_keeping_mode(drop_visit.path, rewritten);
+}
+
+bool is_leftover(std::string_view name) {
+    for (std::string_view file : {"DOOR.SYS.new-", "MODUSER.DAT.new-"}) {
+        if (name.size() > file.size() && dos::name_matches(name.substr(0, file.size()), file))
+            return true;
+    }
+    return false;
+}
+
+// Files a rewrite killed between its write and its rename left beside the
+// board's files; one may hold the caller's password.
+void leftovers_remove() {
+    const std::string dir = drop_directory();
+    for (const file_ops::DirectoryEntry& entry : file_ops::directory_entries(dir)) {
+        if (is_leftover(entry.name))
+            file_ops::remove(dos::find_path(dir, entry.name));
+    }
+}
+
+// An old MODUSER.DAT that cannot be removed is emptied, which the board
+// applies as nothing; one that cannot be either keeps this visit from
+// handing back, so that the board never credits this caller with it.
+void moduser_clear() {
+    const std::string path = moduser_path();
+    if (!file_ops::exists(path) && !file_ops::is_symbolic_link(path))
+        return;
+    if (file_ops::remove(path) || file_ops::empty_in_place(path))
+        return;
+    door_files_state.handback_blocked = true;
+    log_notice(std::string(kModUserName) + " " + dos::full_path(path) +
+               " can be neither removed nor emptied; this visit hands nothing back");
 }
 
 }  // namespace
@@ -93,14 +148,15 @@ bool handback_wanted() {
 }
 
 void handback_prepare() {
-    if (!handback_wanted() || drop_visit.kind != DropKind::door32)
-        return;
-    const std::string path = moduser_path();
-    file_ops::remove(path);
+    leftovers_remove();
+    if (handback_wanted() && drop_visit.kind == DropKind::door32)
+        moduser_clear();
 }
 
 bool handback_write() {
     if (!handback_wanted())
         return true;
+    if (door_files_state.handback_blocked)
+        return false;
     return drop_visit.kind == DropKind::door32 ? moduser_write() : door_sys_write();
 }

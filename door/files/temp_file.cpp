@@ -1,5 +1,7 @@
 #include "door/files/temp_file.hpp"
 
+#include <cerrno>
+#include <cstring>
 #include <random>
 
 #include "common/file_ops.hpp"
@@ -27,6 +29,8 @@ TempFile::TempFile(const NameSource& next_name) {
         file_ = file_ops::create_new(path_, false);
     }
     created_ = file_ != nullptr;
+    if (!created_)
+        failure_ = std::strerror(errno);
 }
 
 TempFile::~TempFile() {
@@ -41,5 +45,9 @@ bool TempFile::write_and_close(std::string_view bytes) {
         return false;
     std::FILE* const file = file_;
     file_ = nullptr;
-    return dos::write_whole(file, bytes);
+    errno = 0;
+    if (dos::write_whole(file, bytes))
+        return true;
+    failure_ = errno != 0 ? std::strerror(errno) : "the file was not written whole";
+    return false;
 }

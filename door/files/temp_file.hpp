@@ -29,9 +29,13 @@ public:
     // Writes the bytes and closes the file; false when a write or the close
     // failed (a full disk, the file size limit), and the file is then not whole.
     bool write_and_close(std::string_view bytes);
+    // Why the file could not be created or written, as the system words it;
+    // "" while nothing has failed.
+    const std::string& failure() const { return failure_; }
 
 private:
     std::string path_;
+    std::string failure_;
     std::FILE* file_ = nullptr;
     bool created_ = false;
 };

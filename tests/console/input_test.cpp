@@ -119,14 +119,31 @@ TEST_F(InputTest, LostCarrierWhileWaitingEndsTheProgram) {
     EXPECT_THROW(door_input(buffer, 1, InputMode::as_typed, main_window), ProgramEnd);
 }
 
-TEST_F(InputTest, FirstPromptOfTheRunChargesAMinuteAtOnce) {
-    last_minute_tick = 0;
-    line().type("x");
+// The machine's uptime is the monotonic clock's reading at the first prompt.
+struct UptimeCase {
+    const char* name;
+    std::int64_t uptime_ms;
+    friend void PrintTo(const UptimeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FirstPromptTest : public InputTest, public ::testing::WithParamInterface<UptimeCase> {};
+
+TEST_P(FirstPromptTest, ChargesAMinuteAtOnceWhateverTheUptime) {
+    fakes->clock.set_ms(GetParam().uptime_ms);
+    last_minute_tick.reset();  // as at program start
+    line().type_at(GetParam().uptime_ms, "x");
     input(1);
     EXPECT_EQ(caller_info.minutes_left, 29);
     EXPECT_EQ(last_minute_tick, monotonic_seconds());
     EXPECT_EQ(row(24), "Graphics: On  SecLvl = 0  TimeLeft = 29");
 }
+
+INSTANTIATE_TEST_SUITE_P(Uptimes, FirstPromptTest, ::testing::Values(
+    UptimeCase{"JustBooted", 0},
+    UptimeCase{"HalfAMinute", 30'000},
+    UptimeCase{"AMinute", 60'000},
+    UptimeCase{"ThirtyDays", 30LL * 24 * 3600 * 1000}),
+    kCaseName);
 
 TEST_F(InputTest, WaitingTwoHundredSecondsChargesAt61And122And183) {
     const std::int32_t start = monotonic_seconds();

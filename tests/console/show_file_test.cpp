@@ -1,6 +1,7 @@
 // The screen-file display: what the caller receives, what the local
 // renderer makes of the three sequences, and the stop and pause keys.
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <unistd.h>
@@ -11,6 +12,9 @@
 
 #include "console/caller_line.hpp"
 #include "console/show_file.hpp"
+#include "console/wait.hpp"
+#include "common/program_end.hpp"
+#include "line/line_driver.hpp"
 #include "line/port.hpp"
 #include "tests/console/console_test.hpp"
 
@@ -227,6 +231,40 @@ TEST_F(ShowFileTest, PauseInLocalModeWaitsForALocalKey) {
     EXPECT_EQ(clock_ms(), test::at_s(12));
     EXPECT_EQ(row(0), "abc");
 }
+
+struct PauseSignal {
+    const char* name;
+    int signal;
+    int code;  // the exit code it ends with; -1: the sysop's interrupt
+    friend void PrintTo(const PauseSignal& c, std::ostream* os) { *os << c.name; }
+};
+
+class LocalPauseSignalTest : public ShowFileTest, public ::testing::WithParamInterface<PauseSignal> {};
+
+// The signal comes while the pause waits for a key that would come much later.
+TEST_P(LocalPauseSignalTest, EndsThePauseAtOnce) {
+    line::line_signals_install();
+    local_mode = 1;
+    keys().press(0x1970);
+    keys().press_at(test::at_s(600), 0x1F53);
+    fakes->clock.set_ms(test::at_s(0));
+    ASSERT_EQ(raise(GetParam().signal), 0);
+    try {
+        show("abc");
+        ADD_FAILURE() << "the display went on";
+    } catch (const ProgramEnd& end) {
+        EXPECT_EQ(end.code, GetParam().code);
+    } catch (const SysopInterrupt&) {
+        EXPECT_EQ(GetParam().code, -1);
+    }
+    EXPECT_LT(clock_ms(), test::at_s(2)) << "the pause waited for the key";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, LocalPauseSignalTest, ::testing::Values(
+    PauseSignal{"BoardsTimeOut", SIGTERM, 2},
+    PauseSignal{"HangUp", SIGHUP, 2},
+    PauseSignal{"SysopsInterrupt", SIGINT, -1}),
+    kCaseName);
 
 TEST_F(ShowFileTest, CarrierLostDuringAPauseEndsThePauseAndTheDisplayGoesOn) {
     line().type("P");

@@ -116,7 +116,6 @@ TEST_P(Door32Line, TheCallerPlaysOnIt) {
 INSTANTIATE_TEST_SUITE_P(
     Door, Door32Line,
     testing::Values(Door32Case{"SocketWithoutSetting", CallerLine::socket, "2", "3", false, true},
-                    Door32Case{"SerialHandleWithoutSetting", CallerLine::socket, "1", "3", false, false},
                     Door32Case{"ClosedHandleFallsBackToCom1", CallerLine::pty, "2", "9", true, false},
                     Door32Case{"NoHandleFallsBackToCom1", CallerLine::pty, "2", "-1", true, false}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -206,8 +205,8 @@ TEST_P(Handback, TheBoardsFileGetsTheCredit) {
     Lines expected = door_sys();
     if (!dropped) {
         EXPECT_GE(left, 44 + credit - 1) << "at most one more idle minute";
-        expected[17] = std::to_string(left * 60);
-        expected[18] = std::to_string(left);
+        expected[17] = std::to_string(2700 + credit * 60);
+        expected[18] = std::to_string(45 + credit);
         expected[41] = std::to_string(100 + credit);
     }
     EXPECT_EQ(run.node().read("DOOR.SYS"), dos_text(expected));

@@ -113,6 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
         Choice{"Door32SocketUnderLineSetting", 1, 2, Handle::socket, kNamed, true, Line::named},
         Choice{"Door32NoHandleFallsBackToCom1", 1, 2, Handle::none, nullptr, true, Line::com1},
         Choice{"Door32Serial", 1, 1, Handle::serial, nullptr, false, Line::handed_serial},
+        Choice{"Door32TerminalForASocketIsRefused", 1, 2, Handle::serial, nullptr, true, Line::none},
         Choice{"Door32SerialUnderCom1Setting", 1, 1, Handle::serial, nullptr, true, Line::com1},
         Choice{"LineSettingThatOpensNothing", 0, 0, Handle::none, "fd:x", true, Line::none}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -29,7 +29,6 @@ namespace e2e {
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kVisits = 200;
 constexpr int kAtOnce = 8;
@@ -41,10 +40,6 @@ constexpr std::uint32_t kFixedSeed = 2112;
 constexpr auto kEndAfterHangUp = 10s;
 // Of a delay in the script, each whole part of this is a step of the hunt.
 constexpr int kStepEveryMs = 500;
-constexpr auto kDotPause = 100ms;  // between two dots of the farewell
-// A hang-up that the harness made within this of looking at the caller's
-// screen came before the door could have sent a dot more than it saw.
-constexpr auto kPromptHangUp = kDotPause / 2;
 
 enum class Stage { start_up, menu, help, hunt, summary, chat, farewell, count };
 constexpr const char* kStageNames[] = {"start-up", "menu", "help", "hunt", "summary", "chat", "farewell"};
@@ -141,26 +136,12 @@ testing::AssertionResult play_until(DoorRun& run, const Moment& m) {
     return testing::AssertionSuccess();
 }
 
-// Dots of the farewell the caller has seen after "Returning you to the BBS".
-int farewell_dots(const DoorRun& run) {
-    const std::string row = run.caller_row(22);
-    const std::string lead = "Returning you to the BBS";
-    if (row.rfind(lead, 0) != 0)
-        return 0;
-    int dots = 0;
-    for (std::size_t at = lead.size(); row.compare(at, 2, " .") == 0; at += 2)
-        ++dots;
-    return dots;
-}
-
 // The end of the visit as the order of its steps makes it: the time-change
 // record and the leaving entry are written before anything of the end is
 // sent, with no look at the line between them, so both are there or neither
-// is; then every character of the farewell tests the carrier, so the visit
-// ends with code 2 unless the line dropped after the seventh dot was sent,
-// when it ends normally with code 0.
-void check_farewell_end(DoorRun& run, const Moment& m, int dots_before, bool prompt_hang_up,
-                        std::ostream& problems) {
+// is; once they are, a hang-up during the farewell is still a normal end, so
+// the visit ends with code 0 exactly when the record is written.
+void check_farewell_end(DoorRun& run, const Moment& m, std::ostream& problems) {
     const std::optional<int> code = run.exit_code();
     const auto record = run.node().read("Corvale.Tym");
     const std::string log = run.node().read("Brakmor.Log").value_or("");
@@ -169,10 +150,8 @@ void check_farewell_end(DoorRun& run, const Moment& m, int dots_before, bool pro
     const auto untouched = m.older_record ? std::optional(older_time_record()) : std::nullopt;
     if (written != leaving || (!written && record != untouched))
         problems << "the record and the leaving entry disagree (leaving entry " << leaving << ")\n";
-    if (code == 0 && dots_before < 6 && prompt_hang_up)
-        problems << "a normal end, though the line dropped before the sixth dot had come\n";
-    if (code == 2 && dots_before == 7)
-        problems << "a dropped line, though the whole farewell had been sent\n";
+    if (code == 2 && written)
+        problems << "a dropped line, though the record of a normal end was written\n";
     if (code == 2 && !dropped_line_seen(run))
         problems << dropped_line_seen(run).message() << "\n";
     if (code == 0 && !written)
@@ -203,18 +182,14 @@ std::string hang_up_visit(const Moment& m) {
         std::ofstream(run.node().node() / "Corvale.Tym", std::ios::binary) << older_time_record();
     if (auto played = play_until(run, m); !played)
         return played.message();
-    const int dots_before = farewell_dots(run);
-    const auto asked = Clock::now();
     run.hang_up();
-    const auto hung_up = Clock::now();
-    const bool prompt_hang_up = hung_up - asked < kPromptHangUp;
     // A farewell may also end normally (check_farewell_end says when).
     const bool ended =
         run.exits_with(2, kEndAfterHangUp) || (m.stage == Stage::farewell && run.exit_code() == 0);
     if (!ended)
         return "no end with code 2 after the hang-up\n" + run.report();
     if (m.stage == Stage::farewell)
-        check_farewell_end(run, m, dots_before, prompt_hang_up, problems);
+        check_farewell_end(run, m, problems);
     else
         check_dropped_end(run, m, problems);
     if (auto files = only_door_files(run); !files)

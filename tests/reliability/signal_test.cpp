@@ -201,6 +201,23 @@ INSTANTIATE_TEST_SUITE_P(
                     EndingSignal{"ill_on_pty", SIGILL, Line::pty, Where::prompt, Ending::crash}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A SIGKILL gives nothing back, so the board's socket must never have been
+// changed: its file status flags are the board's own after the door is gone.
+TEST(Signals, KillLeavesTheBoardsSocketAsItWas) {
+    DoorRun run(setup_for(Line::socket));
+    ASSERT_TRUE(at_prompt(run, Line::socket));
+    const int before = run.door_end_flags();
+    ASSERT_GE(before, 0);
+    const auto pid = door_pid(run.node().node());
+    ASSERT_TRUE(pid);
+    ASSERT_EQ(kill(*pid, SIGKILL), 0);
+    for (int tries = 0; !run.exit_code() && tries < 250; ++tries)
+        run.pause(20ms);
+    ASSERT_EQ(run.exit_code(), 128 + SIGKILL) << run.report();
+    EXPECT_EQ(run.door_end_flags(), before);
+    EXPECT_EQ(run.door_end_flags() & O_NONBLOCK, 0) << "the socket was left non-blocking";
+}
+
 TEST(Signals, BrokenPipeIsIgnored) {
     DoorRun run;
     ASSERT_TRUE(at_first_prompt(run));

@@ -16,10 +16,13 @@ bool is_known_entry(const std::string& line, bool leaving_allowed) {
     static const std::regex login("[^\r\n]* logged into Brakmor with -?[0-9]+ minutes");
     static const std::regex hunt("User went [0-9]+ for [0-9]+ and won -?[0-9]+ minutes\\.");
     static const std::regex leaving("Leaving brakmor with -?[0-9]+ minutes\\.");
+    static const std::regex settings_unread("cannot read the settings /[^\r\n]*/Brakmor\\.Cfg: [^\r\n;]+; "
+                                            "the visit goes on with every value 0, shots free");
     if (line.size() < 25 || !is_log_entry(line, line.substr(25)))
         return false;
     const std::string message = line.substr(25);
     return std::regex_match(message, login) || std::regex_match(message, hunt) ||
+           std::regex_match(message, settings_unread) ||
            (leaving_allowed && std::regex_match(message, leaving));
 }
 

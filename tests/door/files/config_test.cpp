@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "common/system_log.hpp"
 #include "tests/door/files/temp_dir.hpp"
 
 namespace {
@@ -21,6 +22,11 @@ protected:
     void SetUp() override {
         TempDirTest::SetUp();
         game_settings = GameSettings{};
+        system_log_install([](std::string_view) {});  // a missing file is no line in the machine's log
+    }
+    void TearDown() override {
+        system_log_install({});
+        TempDirTest::TearDown();
     }
 };
 
@@ -67,14 +73,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConfigTest, HugeLineOfDigitsNeverOverflows) {
-    // 79 sevens are the first read of the line; the number wraps as 32-bit
-    // arithmetic, then is kept as the 16-bit setting.
+    // 79 sevens are the first read of the line and the next piece the
+    // second: each is held at the top of the 16-bit setting.
     write_file("Brakmor.Cfg", kTitles + std::string(100000, '7') + "\n");
     config_read();
-    std::uint32_t wrapped = 0;
-    for (int i = 0; i < 79; ++i) wrapped = wrapped * 10u + 7u;
-    EXPECT_EQ(game_settings.minutes_per_shot, static_cast<std::int16_t>(wrapped));
-    EXPECT_EQ(game_settings.gun_values[0], static_cast<std::int16_t>(wrapped));  // the next piece
+    EXPECT_EQ(game_settings.minutes_per_shot, 32767);
+    EXPECT_EQ(game_settings.gun_values[0], 32767);  // the next piece
 }
 
 TEST_F(ConfigTest, NameIsFoundRegardlessOfCase) {
@@ -90,6 +94,25 @@ TEST_F(ConfigTest, FileThatCannotBeOpenedLeavesTheSettings) {
     std::filesystem::create_directory("Brakmor.Cfg");
     config_read();
     EXPECT_EQ(settings(), (Values{9, 0, 0, 0, 0, 0}));
+}
+
+// A file that cannot be read is one line to the system log and the same
+// entry in Brakmor.Log: which file, why, and that the visit goes on.
+TEST_F(ConfigTest, FileThatCannotBeReadIsReported) {
+    std::vector<std::string> lines;
+    system_log_install([&lines](std::string_view line) { lines.emplace_back(line); });
+    config_read();
+    std::filesystem::create_directory("brakmor.cfg");
+    config_read();
+    system_log_install({});
+    const std::string dir = std::filesystem::current_path().string();
+    const std::string goes_on = "; the visit goes on with every value 0, shots free";
+    ASSERT_EQ(lines, (std::vector<std::string>{
+                         "cannot read the settings " + dir + "/Brakmor.Cfg: No such file or directory" + goes_on,
+                         "cannot read the settings " + dir + "/brakmor.cfg: not a regular file" + goes_on}));
+    const std::string log = read_file("Brakmor.Log");
+    EXPECT_NE(log.find(" " + lines[0] + "\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(" " + lines[1] + "\r\n"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -58,8 +58,11 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"", 0}, NumberCase{"\n", 0}, NumberCase{"abc", 0},
                       NumberCase{"-", 0}, NumberCase{"- 5", 0}, NumberCase{"\r5", 0},
                       NumberCase{"2147483647", 2147483647},
-                      NumberCase{"99999999999", 1215752191},  // wraps, never overflows
-                      NumberCase{"-2147483648", -2147483647 - 1}));
+                      NumberCase{"2147483648", 2147483647},  // held at the end, never wrapped
+                      NumberCase{"99999999999", 2147483647},
+                      NumberCase{"-2147483648", -2147483647 - 1},
+                      NumberCase{"-2147483649", -2147483647 - 1},
+                      NumberCase{"-99999999999999999999999", -2147483647 - 1}));
 
 struct ReadLineCase {
     const char* name;

@@ -416,15 +416,122 @@ INSTANTIATE_TEST_SUITE_P(
                  {2, 38400, "Mary  Ann Smith", "San Jose, Ca", 0, 40, 25}, DropKind::door_sys, 19200, -1, -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Which file a directory of several kinds gives: DORINFO first, as ever.
+// Which file a directory of several kinds gives, written at once: DOOR32.SYS,
+// then DOOR.SYS, then the DORINFO file.
 INSTANTIATE_TEST_SUITE_P(
     Kinds, DropFilePath,
     ::testing::Values(
-        PathCase{"DorinfoBeforeDoor32", {"DOOR32.SYS", "DORINFO1.DEF"}, "node/DORINFO1.DEF"},
-        PathCase{"NodeFileBeforeDoor32", {"DOOR32.SYS", "DORINFOA.DEF", "DOOR.SYS"}, "node/DORINFOA.DEF"},
+        PathCase{"Door32BeforeDorinfo", {"DOOR32.SYS", "DORINFO1.DEF"}, "node/DOOR32.SYS"},
+        PathCase{"Door32BeforeNodeFileAndDoorSys", {"DOOR32.SYS", "DORINFOA.DEF", "DOOR.SYS"}, "node/DOOR32.SYS"},
+        PathCase{"DoorSysBeforeDorinfo", {"dorinfo1.def", "DOOR.SYS"}, "node/DOOR.SYS"},
         PathCase{"Door32BeforeDoorSys", {"DOOR.SYS", "door32.sys"}, "node/door32.sys"},
         PathCase{"DoorSysAlone", {"Door.Sys"}, "node/Door.Sys"},
         PathCase{"TwoNodeFilesThenDoorSys", {"DORINFO2.DEF", "DORINFO3.DEF", "DOOR.SYS"}, "node/DOOR.SYS"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Sets of drop files left by several visits: each file, when it was written
+// (seconds), and the file this visit reads, with the caller it names.
+struct DropSetCase {
+    const char* name;
+    std::vector<std::pair<std::string, double>> files;
+    std::string expected;
+    const char* caller;
+    std::int32_t comm_type;
+};
+
+// Each kind names a caller of its own; a DORINFO file says COM0, as a board
+// that hands its socket over only in DOOR32.SYS writes it.
+std::string drop_file_of(const std::string& name) {
+    Lines dorinfo = kStandard;
+    dorinfo[3] = "COM0";
+    Lines door_sys(52, "0");
+    door_sys[9] = "DOOR SYS";
+    if (dos::name_matches(name, "DOOR32.SYS")) return joined(changed(kDoor32, 6, "Thirty Two"));
+    if (dos::name_matches(name, "DOOR.SYS")) return joined(door_sys);
+    if (dos::name_matches(name, "DORINFO?.DEF")) return joined(dorinfo);
+    return "a file of another kind\r\n";
+}
+
+class DropFileSet : public DropFileTest, public ::testing::WithParamInterface<DropSetCase> {};
+
+TEST_P(DropFileSet, TheNewestVisitsFileIsRead) {
+    std::filesystem::create_directory("node");
+    for (const auto& [file, written] : GetParam().files) {
+        write_file("node/" + file, drop_file_of(file));
+        set_modified("node/" + file, written);
+    }
+    const std::string path = drop_file_path("node");
+    EXPECT_EQ(path, "node/" + GetParam().expected);
+    drop_file_read(path.c_str());
+    EXPECT_STREQ(caller_info.name, GetParam().caller);
+    EXPECT_EQ(drop_visit.comm_type, GetParam().comm_type);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sets, DropFileSet,
+    ::testing::Values(
+        DropSetCase{"NewerDoorSysOverLeftovers", {{"DORINFO1.DEF", 0}, {"DOOR32.SYS", 400}, {"DOOR.SYS", 1000}},
+                    "DOOR.SYS", "Door Sys", -1},
+        DropSetCase{"NewerDorinfoOverLeftovers", {{"DOOR32.SYS", 0}, {"DOOR.SYS", 0}, {"DORINFO1.DEF", 60}},
+                    "DORINFO1.DEF", "John Smith", -1},
+        DropSetCase{"NewerDoor32OverLeftovers", {{"DORINFO1.DEF", 0}, {"DOOR.SYS", 5}, {"DOOR32.SYS", 10}},
+                    "DOOR32.SYS", "Thirty Two", 2},
+        DropSetCase{"MaximusSetOfFour",
+                    {{"Dorinfo1.Def", 100}, {"Door.Sys", 100.2}, {"Chain.Txt", 100.4}, {"door32.sys", 100.6}},
+                    "door32.sys", "Thirty Two", 2},
+        DropSetCase{"MaximusSetDoor32WrittenFirst",
+                    {{"door32.sys", 100}, {"Door.Sys", 100.5}, {"Chain.Txt", 101}, {"Dorinfo1.Def", 101.9}},
+                    "door32.sys", "Thirty Two", 2},
+        DropSetCase{"TwoSecondsApartIsOneVisit", {{"DOOR32.SYS", 100}, {"DORINFO1.DEF", 102}},
+                    "DOOR32.SYS", "Thirty Two", 2},
+        DropSetCase{"MoreThanTwoSecondsApartIsALeftover", {{"DOOR32.SYS", 100}, {"DORINFO1.DEF", 102.001}},
+                    "DORINFO1.DEF", "John Smith", -1},
+        DropSetCase{"NewerNodeFileOverALeftoverDoor32", {{"DOOR32.SYS", 0}, {"DORINFO4.DEF", 30}},
+                    "DORINFO4.DEF", "John Smith", -1},
+        DropSetCase{"TiesOfAllThree", {{"DORINFO1.DEF", 7}, {"DOOR.SYS", 7}, {"DOOR32.SYS", 7}},
+                    "DOOR32.SYS", "Thirty Two", 2},
+        DropSetCase{"TieOfDoorSysAndDorinfo", {{"DORINFO1.DEF", 7}, {"DOOR.SYS", 7}}, "DOOR.SYS", "Door Sys", -1},
+        DropSetCase{"Door32Alone", {{"DOOR32.SYS", 3}}, "DOOR32.SYS", "Thirty Two", 2},
+        DropSetCase{"DoorSysAloneAndOld", {{"DOOR.SYS", -100000}}, "DOOR.SYS", "Door Sys", -1},
+        DropSetCase{"DorinfoAlone", {{"DORINFO1.DEF", 3}}, "DORINFO1.DEF", "John Smith", -1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A name as DOOR32.SYS (line 6) or DOOR.SYS (line 10) gives it: kept as the
+// board wrote it when it has both cases, else capitalised word by word; cut
+// to 35 bytes between UTF-8 characters.
+struct NameCase {
+    const char* name;
+    const char* file;
+    std::string line;
+    std::string expected;
+};
+
+class DropFileName : public DropFileTest, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(DropFileName, IsTheBoardsSpellingOrCapitalised) {
+    const bool door32 = std::string(GetParam().file) == "DOOR32.SYS";
+    const Lines lines = door32 ? changed(kDoor32, 6, GetParam().line) : changed(door_sys_lines(), 10, GetParam().line);
+    write_file(GetParam().file, joined(lines));
+    drop_file_read(GetParam().file);
+    EXPECT_EQ(std::string(caller_info.name), GetParam().expected);
+}
+
+const std::string k33Mixed = "Ab" + std::string(31, 'b');
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, DropFileName,
+    ::testing::Values(
+        NameCase{"Door32MixedCaseKept", "DOOR32.SYS", "Mary-Jo O'Brien McKay", "Mary-Jo O'Brien McKay"},
+        NameCase{"DoorSysMixedCaseKept", "DOOR.SYS", "Mary-Jo O'Brien McKay", "Mary-Jo O'Brien McKay"},
+        NameCase{"Door32SmallLettersCapitalised", "DOOR32.SYS", "mary-jo o'brien mckay", "Mary-Jo O'brien Mckay"},
+        NameCase{"DoorSysCapitalsCapitalised", "DOOR.SYS", "MARY-JO O'BRIEN MCKAY", "Mary-Jo O'brien Mckay"},
+        NameCase{"MixedCaseWithUtf8Kept", "DOOR32.SYS", "Jos\xc3\xa9 M\xc3\xbcller", "Jos\xc3\xa9 M\xc3\xbcller"},
+        NameCase{"NoLettersUnchanged", "DOOR.SYS", "1234 ?!", "1234 ?!"},
+        NameCase{"MixedCaseCutAt35Bytes", "DOOR32.SYS", k33Mixed + "bbbbb", k33Mixed + "bb"},
+        NameCase{"TwoByteCharacterThatFitsIsKept", "DOOR32.SYS", k33Mixed + "\xc3\xa9x", k33Mixed + "\xc3\xa9"},
+        NameCase{"TwoByteCharacterAcrossTheCutGoes", "DOOR32.SYS", k33Mixed + "b\xc3\xa9", k33Mixed + "b"},
+        NameCase{"ThreeByteCharacterAcrossTheCutGoes", "DOOR.SYS", k33Mixed + "\xe2\x82\xac", k33Mixed},
+        NameCase{"HighBytesOfNoSequenceCountAlone", "DOOR32.SYS", k33Mixed + "\xa9\xa9\xa9", k33Mixed + "\xa9\xa9"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The password of line 14 never reaches a field, however the lines around

@@ -85,8 +85,10 @@ TEST_P(HandbackEnd, DoorSysGetsTheBankAndTheTimeLeftAndNothingElseChanges) {
     const std::string before = joined(lines, "\r\n");
     visit("DOOR.SYS", before, GetParam().left, GetParam().idle);
     ASSERT_TRUE(handback_write());
-    lines[17] = std::to_string(GetParam().left * 60);
-    lines[18] = std::to_string(GetParam().left);
+    // The board's clock has charged the idle minutes: its lines get the credit.
+    const std::int32_t credit = GetParam().left - (40 - GetParam().idle);
+    lines[17] = std::to_string(2400 + credit * 60);
+    lines[18] = std::to_string(40 + credit);
     lines[41] = GetParam().bank;
     EXPECT_EQ(read_file("node/DOOR.SYS"), joined(lines, "\r\n"));
     EXPECT_EQ(names_in("node"), (Lines{"DOOR.SYS"}));

@@ -3,7 +3,9 @@
 // runs: tests run in parallel processes and the door's files live there.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -35,6 +37,15 @@ protected:
     static std::string read_file(const std::string& path) {
         std::ifstream file(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
+
+    // Sets the file's modification time to seconds after a fixed moment, to
+    // the nanosecond, as a board writing its files at those times would.
+    static void set_modified(const std::string& path, double seconds) {
+        constexpr long long kBaseNs = 1'700'000'000'000'000'000LL;
+        const long long at = kBaseNs + static_cast<long long>(seconds * 1e9);
+        const timespec times[2] = {{at / 1'000'000'000, at % 1'000'000'000}, {at / 1'000'000'000, at % 1'000'000'000}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
     }
 
     // The names in a directory of the test, sorted.
