@@ -307,7 +307,7 @@ void AttachedConsole::draw(const Cell (&cells)[kRows][kCols], Cursor cursor) {
     client.renderer.frame_into(client.bytes, client.want, client.shown_valid ? &client.shown : nullptr);
     if (client.bytes.empty())
         return;
-    client.shown_valid = client.writer.start(client.bytes);
+    client.shown_valid = client.writer.start(client.bytes) && !client.writer.take_loss();
     if (client.shown_valid)
         std::swap(client.shown, client.want);
 }

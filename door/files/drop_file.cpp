@@ -115,21 +115,13 @@ void dorinfo_read(dos::TextReader& file) {
     fill_caller_info(lines);
 }
 
-// The node a DORINFOx.DEF is named after: 1 to 9, 0 for node 10, a and on
-// for node 11 and up.
+// The node a DORINFOx.DEF is named after, for 1 to 9; 0 (unknown) past
+// that, where boards differ (DORINFO0.DEF or DORINFOA.DEF for node 10).
 std::int32_t dorinfo_node(std::string_view name) {
     constexpr std::size_t kNodeChar = 7;  // DORINFO?.DEF
-    if (name.size() <= kNodeChar)
+    if (name.size() <= kNodeChar || name[kNodeChar] < '1' || name[kNodeChar] > '9')
         return 0;
-    const char c = name[kNodeChar] >= 'A' && name[kNodeChar] <= 'Z' ? static_cast<char>(name[kNodeChar] - 'A' + 'a')
-                                                                  : name[kNodeChar];
-    if (c >= '1' && c <= '9')
-        return c - '0';
-    if (c == '0')
-        return 10;
-    if (c >= 'a' && c <= 'z')
-        return 11 + (c - 'a');
-    return 0;
+    return name[kNodeChar] - '0';
 }
 
 // A drop file that is there, and when it was written; modified -1 when absent.

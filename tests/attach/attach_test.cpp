@@ -377,6 +377,45 @@ TEST(AttachedConsole, NoSocketInADirectoryOthersMayWriteTo) {
         << log;
 }
 
+struct NamedNode {
+    const char* drop_file_name;
+    std::vector<std::string> drop_file;
+    const char* socket;
+};
+
+// DOOR32.SYS line 11, DOOR.SYS line 4, the n of DORINFOn.DEF, and the node
+// directory's name where boards name node 10 differently.
+TEST(AttachedConsole, TheSocketIsNamedAfterTheBoardsNode) {
+    std::vector<std::string> door_sys(20, "N");
+    door_sys[0] = "COM1:";
+    door_sys[3] = "5";
+    door_sys[9] = "JOHN SMITH";
+    door_sys[18] = "45";
+    door_sys[19] = "GR";
+    const NamedNode cases[] = {
+        {"door32.sys", {"2", "-1", "57600", "Board", "7", "JOHN SMITH", "Johnny", "50", "45", "1", "3"}, "3"},
+        {"DOOR.SYS", door_sys, "5"},
+        {"DORINFO4.DEF", standard_drop_file(), "4"},
+        {"DORINFOA.DEF", standard_drop_file(), "node"},
+    };
+    for (const NamedNode& named : cases) {
+        NodeDir place;
+        const fs::path dir = consoles_dir(place);
+        DoorSetup setup = console_setup(dir);
+        setup.drop_file_name = named.drop_file_name;
+        setup.drop_file = named.drop_file;
+        DoorRun run(setup);
+        ASSERT_TRUE(run.start());
+        ASSERT_TRUE(run.wait_caller_text(kPrompt)) << named.drop_file_name;
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(dir))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{named.socket}) << named.drop_file_name;
+        run.caller_type("q");
+        ASSERT_TRUE(run.exits_with(0));
+    }
+}
+
 // A socket left by a killed visit: nobody listens on it.
 void stale_socket(const fs::path& path) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
