@@ -82,15 +82,28 @@ settings=$(stty -g 2>/dev/null) || settings=
 for spare in 9 8 7 6 5 4 3; do
     [ -e "/dev/fd/$spare" ] || break
 done
+# The board's signals are passed on to the door. One may come before the
+# door is started (it is passed on once it is) or after it has gone (a
+# board's SIGHUP when the door closed the line: passing it on then fails,
+# harmlessly); none ends this script before the door does.
+door=
+pending=
+pass_on() {
+    passed=1
+    if [ -n "$door" ]; then
+        kill -"$1" "$door" 2>/dev/null || :
+    else
+        pending=$1
+    fi
+}
+for signal in HUP TERM INT QUIT USR1 USR2 ALRM; do
+    trap "pass_on $signal" "$signal"
+done
 eval "exec $spare<&0"
 eval "\"\$program\" . <&$spare $spare<&- &"
 door=$!
 eval "exec $spare<&-"
-# A signal may come after the door has gone (a board's SIGHUP when the door
-# closed the line): passing it on then fails, harmlessly.
-for signal in HUP TERM INT QUIT USR1 USR2 ALRM; do
-    trap "passed=1; kill -$signal $door 2>/dev/null || :" "$signal"
-done
+[ -z "$pending" ] || kill -"$pending" "$door" 2>/dev/null || :
 # A wait that a passed signal cut short is repeated: the shell keeps the
 # door's status once it has ended.
 passed=1

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -71,6 +72,48 @@ UniqueFd accept_within(int listener, int timeout_ms) {
     if (poll(&in, 1, timeout_ms) != 1)
         return UniqueFd();
     return UniqueFd(accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
+}
+
+void set_small_buffers(int fd) {
+    const int smallest = 1;  // the kernel raises it to its minimum
+    setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &smallest, sizeof smallest);
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &smallest, sizeof smallest);
+}
+
+// A loopback TCP connection, its buffers set before the handshake, which
+// fixes the window: the caller has the accepted end, the door the other.
+bool small_tcp_pair(UniqueFd* caller, UniqueFd* door) {
+    int port = 0;
+    UniqueFd listener = listen_loopback(&port);
+    UniqueFd connecting(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!listener || !connecting)
+        return false;
+    set_small_buffers(listener.get());
+    set_small_buffers(connecting.get());
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (connect(connecting.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+        return false;
+    *caller = accept_within(listener.get(), 5000);
+    *door = std::move(connecting);
+    return bool(*caller);
+}
+
+// The caller's line as a pair of connected sockets.
+bool caller_socket_pair(SocketBuffers buffers, UniqueFd* caller, UniqueFd* door) {
+    if (buffers == SocketBuffers::small_tcp)
+        return small_tcp_pair(caller, door);
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+        return false;
+    *caller = UniqueFd(ends[0]);
+    *door = UniqueFd(ends[1]);
+    if (buffers == SocketBuffers::small_unix)
+        for (int fd : ends)
+            set_small_buffers(fd);
+    return true;
 }
 
 bool is_telnet(CallerLine line) {
@@ -224,11 +267,8 @@ bool DoorRun::open_caller_line() {
         return true;
     case CallerLine::socket:
     case CallerLine::telnet_socket: {
-        int ends[2];
-        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+        if (!caller_socket_pair(setup_.socket_buffers, &caller_fd_, &door_end_))
             return false;
-        caller_fd_ = UniqueFd(ends[0]);
-        door_end_ = UniqueFd(ends[1]);
         set_nonblocking(caller_fd_.get());
         com1_ = setup_.line == CallerLine::socket ? "fd:3" : "telnet+fd:3";
         return true;
@@ -278,7 +318,7 @@ void DoorRun::pump() {
 void DoorRun::pump_once(int timeout_ms) {
     pollfd fds[4] = {{wake_read_.get(), POLLIN, 0},
                      {sysop_reading_ ? sysop_pty_->master.get() : -1, POLLIN, 0},
-                     {caller_fd_.get(), POLLIN, 0},
+                     {caller_reading_ ? caller_fd_.get() : -1, POLLIN, 0},
                      {listener_.get(), POLLIN, 0}};
     poll(fds, 4, timeout_ms);
     if (fds[0].revents) {
@@ -304,9 +344,9 @@ void DoorRun::pump_once(int timeout_ms) {
 }
 
 // Reads what waits on fd into its screen: the byte count, -1 at the end.
-int DoorRun::read_into(int fd, bool from_caller) {
-    char buffer[4096];
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+int DoorRun::read_into(int fd, bool from_caller, std::size_t most) {
+    char buffer[kReadChunk];
+    const ssize_t n = ::read(fd, buffer, std::min(most, sizeof buffer));
     if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))
         return -1;
     if (n < 0)
@@ -362,7 +402,7 @@ void DoorRun::do_hang_up() {
 void DoorRun::finish(int status) {
     for (int rounds = 0; rounds < 20; ++rounds) {
         pollfd fds[2] = {{sysop_reading_ ? sysop_pty_->master.get() : -1, POLLIN, 0},
-                         {caller_fd_.get(), POLLIN, 0}};
+                         {caller_reading_ ? caller_fd_.get() : -1, POLLIN, 0}};
         if (poll(fds, 2, kDrainQuietMs) <= 0)
             break;
         if (fds[0].revents)
@@ -532,6 +572,20 @@ testing::AssertionResult DoorRun::exits_with(int code, Duration timeout) {
 void DoorRun::set_sysop_reading(bool reading) {
     sysop_reading_ = reading;
     write_all(wake_write_.get(), "r");
+}
+
+void DoorRun::set_caller_reading(bool reading) {
+    caller_reading_ = reading;
+    write_all(wake_write_.get(), "r");
+}
+
+int DoorRun::caller_read(std::size_t most) {
+    return caller_reading_ ? 0 : std::max(read_into(caller_fd_.get(), true, most), 0);
+}
+
+bool DoorRun::caller_output_full() const {
+    pollfd out{door_end_copy_.get(), POLLOUT, 0};
+    return door_end_copy_ && poll(&out, 1, 0) == 0;
 }
 
 void DoorRun::sysop_resize(int rows, int cols) {

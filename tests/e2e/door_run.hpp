@@ -42,6 +42,12 @@ enum class CallerLine {
     stdio,          // the caller's pty is the program's own terminal; no sysop console
 };
 
+// A socket line's buffers: as the kernel sets them, or its smallest on both
+// ends (set before the door has its end), of a Unix socket pair or of a
+// loopback TCP connection, whose kernel frees what the caller reads byte by
+// byte where a Unix pair frees whole writes only.
+enum class SocketBuffers { standard, small_unix, small_tcp };
+
 // The standard visit: John Smith of New York on COM1 at 57600, 45 minutes.
 std::vector<std::string> standard_drop_file();
 // Three lines of text, 3 minutes a shot, guns worth 10, 8, 6, 4 and 2.
@@ -65,10 +71,12 @@ struct DoorSetup {
     // On a socket line the harness keeps a copy of the door's end, whose
     // file status flags it shares, to look at them after the door has ended.
     bool keep_door_end = false;
+    SocketBuffers socket_buffers = SocketBuffers::standard;
 };
 
 class DoorRun {
 public:
+    static constexpr std::size_t kReadChunk = 4096;
     using Check = std::function<bool(const TerminalScreen& caller, const TerminalScreen& sysop)>;
 
     explicit DoorRun(DoorSetup setup = {});
@@ -128,6 +136,13 @@ public:
     // True while the sysop's terminal takes no more output: a write to it
     // would block.
     bool sysop_output_full() const;
+    // The caller's end stops being read (a frozen client) or is read again;
+    // while it is not, caller_read takes at most the bytes asked for.
+    void set_caller_reading(bool reading);
+    int caller_read(std::size_t most);
+    // True while the door's end of a socket line (keep_door_end) takes no
+    // more output: a write to it would block.
+    bool caller_output_full() const;
     // File status flags of the door's end of a socket line (keep_door_end).
     int door_end_flags() const;
 
@@ -158,7 +173,7 @@ private:
     void pump();
     void settle();
     void pump_once(int timeout_ms);
-    int read_into(int fd, bool from_caller);
+    int read_into(int fd, bool from_caller, std::size_t most = kReadChunk);
     void take_caller_bytes(std::string_view bytes);
     void send_to_caller(std::string_view bytes);
     void do_hang_up();
@@ -197,6 +212,7 @@ private:
     std::chrono::steady_clock::time_point last_read_ = std::chrono::steady_clock::now();
     bool stop_ = false;
     std::atomic<bool> sysop_reading_{true};
+    std::atomic<bool> caller_reading_{true};
     bool hang_up_requested_ = false;
     bool hung_up_ = false;
 };

@@ -6,9 +6,12 @@
 // byte once its next wait begins, when the step's frame is drawn and
 // flushed. BRAKMOR_STEP_START gives the wall clock's first second (the
 // hunts' seeds follow from it); the monotonic clock starts half a second
-// into a whole second, so that the first step is half a second long.
+// into a whole second, so that the first step is half a second long. While
+// the caller takes none of the line's output, the line's stall wait takes
+// the steps as the door's wait does, so a frozen caller's minute is stepped.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,6 +23,7 @@
 #include "common/clock.hpp"
 #include "console/wait.hpp"
 #include "door/visit.hpp"
+#include "line/stall_wait.hpp"
 
 namespace {
 
@@ -43,7 +47,8 @@ private:
 // The system's wait on the line, the keyboard and the signals, and on the
 // control socket, with the deadline judged on the stepped clock. A pause
 // sleeps for real, as the farewell's pacing does, and moves the clock on.
-class SteppedWaiter final : public Waiter {
+// A stalled line waits for its descriptor to take more or for a step.
+class SteppedWaiter final : public Waiter, public line::StallWait {
 public:
     SteppedWaiter(SteppedClock& clock, int control_fd) : clock_(clock), control_fd_(control_fd) {}
 
@@ -58,6 +63,13 @@ public:
     void pause_ms(int ms) override {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         clock_.advance_ms(ms);
+    }
+
+    void wait_writable(int fd) override {
+        answer_steps();
+        pollfd fds[2] = {{fd, POLLOUT, 0}, {control_fd_, POLLIN, 0}};
+        if (::poll(fds, 2, -1) > 0 && fds[1].revents)
+            take_steps();
     }
 
 private:
@@ -101,5 +113,6 @@ int main(int argc, char** argv) {
     SteppedWaiter waiter(clock, control_fd);
     clock_install(&clock);
     wait_install(&waiter);
+    line::stall_wait_install(&waiter);
     return visit_main(argc, argv);
 }
