@@ -6,8 +6,8 @@
 # brakmor-node too, so that a board's command line stays short:
 #   brakmor-node [-l LINE] [-b DOOR_DIR] [-c CONSOLE_DIR] [-H] NODE_DIR
 # -l sets BRAKMOR_LINE, -b BRAKMOR_HOME (default /var/games/brakmor), -c
-# BRAKMOR_CONSOLES and -H BRAKMOR_HANDBACK=1; every other setting comes from the environment as it
-# is. BRAKMOR names the program; by default it is the brakmor installed
+# BRAKMOR_CONSOLES and -H BRAKMOR_HANDBACK=1; every other setting comes from
+# the environment as it is. BRAKMOR names the program; by default it is the brakmor installed
 # beside this script (the bin or games directory of its prefix), else the one
 # on the PATH. Exits with the door's code.
 set -u
