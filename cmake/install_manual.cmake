@@ -8,7 +8,10 @@ string(REPLACE "/usr/local/bin/" "${BRAKMOR_BIN_DIR}/" manual "${manual}")
 string(REPLACE "/usr/local/share/" "${BRAKMOR_DATA_DIR}/" manual "${manual}")
 message(STATUS "Installing: ${BRAKMOR_MANUAL_TARGET}")
 file(WRITE "${BRAKMOR_MANUAL_TARGET}" "${manual}")
-# The node wrapper's page is the door's, which describes it.
+# The node wrapper's page and the console's are the door's, which describes
+# them.
 get_filename_component(manual_dir "${BRAKMOR_MANUAL_TARGET}" DIRECTORY)
-message(STATUS "Installing: ${manual_dir}/brakmor-node.6")
-file(CREATE_LINK brakmor.6 "${manual_dir}/brakmor-node.6" SYMBOLIC)
+foreach(page brakmor-node.6 brakmor-console.6)
+  message(STATUS "Installing: ${manual_dir}/${page}")
+  file(CREATE_LINK brakmor.6 "${manual_dir}/${page}" SYMBOLIC)
+endforeach()

@@ -11,6 +11,7 @@ set(BRAKMOR_LAYERS
   common=common
   screen=screen
   terminal=terminal
+  attach=attach
   line=line
   door_files=door/files
   console=console

@@ -28,11 +28,16 @@ struct CrashSlot {
 };
 
 constexpr int kCrashSlots = 8;
+// Room for a Unix socket's path (sockaddr_un's sun_path).
+constexpr int kCrashPathSize = 108;
 
 struct CommonState {
     Clock* active_clock = nullptr;  // nullptr: the system's clocks
     CrashSlot crash_slots[kCrashSlots];
     bool crash_handlers_installed = false;
+    // A file a crash removes (the console socket), when crash_unlink_set.
+    char crash_unlink_path[kCrashPathSize] = {};
+    ResetAtomic<bool> crash_unlink_set{false};
     std::function<void(std::string_view)> system_log_sink;  // empty: the system log
 };
 

@@ -4,6 +4,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "common/common_state.hpp"
 #include "common/signal_defaults.hpp"
 
@@ -84,7 +86,21 @@ void crash_restore_forget(int fd) {
     }
 }
 
+void crash_restore_unlink(const char* path) {
+    common_state.crash_unlink_set.store(false);
+    if (std::strlen(path) >= sizeof common_state.crash_unlink_path)
+        return;
+    std::strcpy(common_state.crash_unlink_path, path);
+    common_state.crash_unlink_set.store(true);
+}
+
+void crash_restore_unlink_forget() {
+    common_state.crash_unlink_set.store(false);
+}
+
 void crash_restore_now() {
+    if (common_state.crash_unlink_set.exchange(false))
+        ::unlink(common_state.crash_unlink_path);
     for (CrashSlot& slot : common_state.crash_slots) {
         const int fd = slot.fd.load();
         if (fd < 0)

@@ -17,6 +17,10 @@ void crash_restore_flags(int fd, int flags);
 void crash_restore_text(int fd, std::string_view text);
 // The terminal or descriptor has been given back: nothing left to restore.
 void crash_restore_forget(int fd);
+// Remove the file at path on a crash too (one at a time; a longer path is
+// not taken); forget it once it has been removed on the normal way out.
+void crash_restore_unlink(const char* path);
+void crash_restore_unlink_forget();
 // Puts back everything remembered; async-signal-safe.
 void crash_restore_now();
 // On every signal whose default action ends the program and that is neither

@@ -2,9 +2,11 @@
 
 #include <string>
 
+#include "attach/attach.hpp"
 #include "console/caller_line.hpp"
 #include "console/caller_send.hpp"
 #include "console/chat.hpp"
+#include "console/console_state.hpp"
 #include "console/door_output.hpp"
 #include "console/hotkeys.hpp"
 #include "console/status_bar.hpp"
@@ -21,6 +23,7 @@
 #include "common/file_ops.hpp"
 #include "common/program_end.hpp"
 #include "common/system_log.hpp"
+#include "game/game_state.hpp"
 #include "game/welcome.hpp"
 #include "screen/screen_model.hpp"
 #include "terminal/ncurses_terminal.hpp"
@@ -97,6 +100,33 @@ void open_windows() {
         program_end(1, kNoWindows, startup_report_drop_file("cannot open the door's windows on the screen"));
 }
 
+const char* activity_now() {
+    if (console_state.chat_running)
+        return "chat";
+    switch (game_state.scene) {
+    case Scene::hunt:
+        return "hunt";
+    case Scene::help:
+        return "help";
+    case Scene::menu:
+        break;
+    }
+    return "menu";
+}
+
+// The sysop's console on a socket, where the sysop names a directory for it.
+void console_offer_for_visit() {
+    attach::ConsoleOffer offer;
+    offer.node = drop_visit.node;
+    offer.node_dir = drop_visit.path.substr(0, drop_visit.path.find_last_of('/') + 1);
+    offer.status = [] {
+        return console_protocol::Status{{}, caller_info.name, static_cast<int>(caller_info.minutes_left),
+                                        activity_now()};
+    };
+    offer.log = [](const std::string& line) { log_write("%s\n", line.c_str()); };
+    attach::console_offer(offer);
+}
+
 void start_up(int argc, char** argv) {
     file_ops::file_size_signal_ignore();
     hotkeys_install();
@@ -118,6 +148,7 @@ void start_up(int argc, char** argv) {
     config_read();
     log_write("%s logged into Brakmor with %d minutes\n", caller_info.name,
               static_cast<int>(caller_info.minutes_left));
+    console_offer_for_visit();
     clear_both_screens();
     chat_set_repaint(welcome_screen_show);
     welcome_screen_show();

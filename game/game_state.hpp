@@ -21,6 +21,9 @@ struct Shot {
     std::int8_t row;
 };
 
+// What the caller is at, for the sysop's console list.
+enum class Scene : std::uint8_t { menu, hunt, help };
+
 constexpr int kAnimalCount = 6;
 constexpr int kGunCount = 5;
 
@@ -35,6 +38,16 @@ struct GameState {
     bool hit_this_step[kAnimalCount] = {};
     // The hunt's random numbers (game/random.cpp).
     std::uint32_t random_state = 1;
+    Scene scene = Scene::menu;
 };
 
 extern GameState game_state;
+
+// Notes a scene for as long as it lasts; the menu again afterwards, on every
+// way out of it.
+struct SceneNote {
+    explicit SceneNote(Scene scene) { game_state.scene = scene; }
+    ~SceneNote() { game_state.scene = Scene::menu; }
+    SceneNote(const SceneNote&) = delete;
+    SceneNote& operator=(const SceneNote&) = delete;
+};

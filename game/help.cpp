@@ -4,6 +4,7 @@
 #include "console/door_output.hpp"
 #include "console/windows.hpp"
 #include "door/files/config.hpp"
+#include "game/game_state.hpp"
 #include "game/scoring.hpp"
 #include "game/screen_text.hpp"
 
@@ -91,6 +92,7 @@ void tables_page_show() {
 }  // namespace
 
 void help_show() {
+    const SceneNote note(Scene::help);
     text_page_show();
     tables_page_show();
 }

@@ -220,6 +220,7 @@ void hunt_end() {
 }  // namespace
 
 void hunt_run() {
+    const SceneNote note(Scene::hunt);
     hunt_setup();
     hunt_play();
     hunt_end();

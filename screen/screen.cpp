@@ -1,5 +1,6 @@
 #include <cassert>
 #include <cstdlib>
+#include <utility>
 
 #include "screen/kit_state.hpp"
 
@@ -38,6 +39,10 @@ void terminal_install(std::unique_ptr<LocalTerminal> terminal) {
 
 LocalTerminal* terminal() {
     return kit.terminal.get();
+}
+
+std::unique_ptr<LocalTerminal> terminal_take() {
+    return std::move(kit.terminal);
 }
 
 void screen_flush() {

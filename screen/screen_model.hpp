@@ -50,6 +50,9 @@ public:
 void terminal_install(std::unique_ptr<LocalTerminal> terminal);
 // The installed backend, or nullptr while the console is headless.
 LocalTerminal* terminal();
+// Takes the installed backend out, as it is, to be wrapped in another one;
+// the console is headless until a backend is installed again.
+std::unique_ptr<LocalTerminal> terminal_take();
 // Draw the model on the terminal (a flush point).
 void screen_flush();
 // Restore the terminal; safe to call more than once and on every way out.

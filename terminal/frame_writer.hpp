@@ -16,6 +16,11 @@ public:
     // descriptor's own flags are never touched. A terminal that cannot be
     // opened is told to the system log once.
     explicit FrameWriter(int fd);
+    // Takes a connected socket of our own as it is (an attached console),
+    // and closes it when it goes; it is written with MSG_DONTWAIT and never
+    // raises SIGPIPE.
+    struct Socket {};
+    FrameWriter(int socket_fd, Socket) : fd_(socket_fd), socket_(true) {}
     ~FrameWriter();
     FrameWriter(const FrameWriter&) = delete;
     FrameWriter& operator=(const FrameWriter&) = delete;
@@ -41,6 +46,7 @@ private:
     long write_now(std::string_view text);
 
     int fd_ = -1;
+    bool socket_ = false;
     std::string failure_;
     bool lost_ = false;
     std::string pending_;

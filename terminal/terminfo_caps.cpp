@@ -44,9 +44,22 @@ void read_palette(TerminalCaps& caps) {
         caps.background[index] = string_of(tiparm(set_a_background, static_cast<int>(index)));
 }
 
-}  // namespace
+enum class Glyphs { locale, utf8, ascii };
 
-TerminalCaps terminfo_caps() {
+std::string glyph_for(std::uint8_t byte, Glyphs glyphs) {
+    const char32_t unicode = cp437_to_unicode(byte);
+    std::string text;
+    if (glyphs == Glyphs::locale)
+        text = encoded(byte);
+    else if (glyphs == Glyphs::utf8)
+        utf8_append(text, unicode);
+    else
+        text.assign(1, unicode < 0x80 ? static_cast<char>(unicode) : '?');
+    return text;
+}
+
+// The capabilities of the terminal set up now.
+TerminalCaps current_caps(Glyphs glyphs) {
     TerminalCaps caps;
     caps.exit_attributes = string_of(exit_attribute_mode);
     caps.blink = string_of(enter_blink_mode);
@@ -62,7 +75,27 @@ TerminalCaps terminfo_caps() {
         };
     caps.last_cell_scrolls = auto_right_margin && !eat_newline_glitch;
     for (std::size_t byte = 0; byte < caps.glyphs.size(); ++byte)
-        caps.glyphs[byte] = encoded(static_cast<std::uint8_t>(byte));
+        caps.glyphs[byte] = glyph_for(static_cast<std::uint8_t>(byte), glyphs);
+    return caps;
+}
+
+}  // namespace
+
+TerminalCaps terminfo_caps() {
+    return current_caps(Glyphs::locale);
+}
+
+std::optional<TerminalCaps> terminfo_caps_for(const std::string& term, bool utf8) {
+    TERMINAL* const before = cur_term;
+    int error = 0;
+    if (setupterm(term.c_str(), -1, &error) != OK) {
+        set_curterm(before);
+        return std::nullopt;
+    }
+    TERMINAL* const other = cur_term;
+    TerminalCaps caps = current_caps(utf8 ? Glyphs::utf8 : Glyphs::ascii);
+    set_curterm(before);
+    del_curterm(other);
     return caps;
 }
 

@@ -36,4 +36,5 @@ void door32_read(dos::TextReader& file) {
     caller_info.security_level = dos::leading_number_16(lines[kSecurityLevel]);
     caller_info.minutes_left = dos::leading_number_16(lines[kMinutesLeft]);
     caller_info.ansi_off = lines[kEmulation].starts_with('0') ? 1 : 0;
+    drop_visit.node = dos::leading_number(lines[kNode]);
 }

@@ -13,6 +13,7 @@ namespace {
 // line 14, the caller's password, is never read into memory.
 constexpr int kPortLine = 1;
 constexpr int kSpeedLine = 2;
+constexpr int kNodeLine = 4;
 constexpr int kLockedSpeedLine = 5;
 constexpr int kNameLine = 10;
 constexpr int kLocationLine = 11;
@@ -53,4 +54,5 @@ void door_sys_read(dos::TextReader& file) {
     caller_info.security_level = dos::leading_number_16(lines[kSecurityLine]);
     caller_info.minutes_left = dos::leading_number_16(lines[door_sys_line::kMinutesLeft]);
     caller_info.ansi_off = lines[kGraphicsLine].starts_with("NG") ? 1 : 0;
+    drop_visit.node = dos::leading_number(lines[kNodeLine]);
 }

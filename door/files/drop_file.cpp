@@ -115,6 +115,15 @@ void dorinfo_read(dos::TextReader& file) {
     fill_caller_info(lines);
 }
 
+// The node a DORINFOx.DEF is named after, for 1 to 9; 0 (unknown) past
+// that, where boards differ (DORINFO0.DEF or DORINFOA.DEF for node 10).
+std::int32_t dorinfo_node(std::string_view name) {
+    constexpr std::size_t kNodeChar = 7;  // DORINFO?.DEF
+    if (name.size() <= kNodeChar || name[kNodeChar] < '1' || name[kNodeChar] > '9')
+        return 0;
+    return name[kNodeChar] - '0';
+}
+
 // A drop file that is there, and when it was written; modified -1 when absent.
 struct DropCandidate {
     std::string path;
@@ -171,6 +180,8 @@ void drop_file_read(const char* path) {
         door_sys_read(file);
     else
         dorinfo_read(file);
+    if (drop_visit.kind == DropKind::dorinfo)
+        drop_visit.node = dorinfo_node(dos::name_of(path));
 }
 
 // The path is never cut, however long the argument.

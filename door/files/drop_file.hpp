@@ -18,6 +18,7 @@ struct DropVisit {
     std::int32_t comm_type = -1;   // DOOR32.SYS line 1: 0 local, 1 serial, 2 socket
     std::int32_t comm_handle = -1; // DOOR32.SYS line 2: the descriptor handed over
     std::int32_t port_speed = 0;   // what a serial port is set to
+    std::int32_t node = 0;         // the board's node number; 0 when it names none
 };
 
 extern DropVisit drop_visit;

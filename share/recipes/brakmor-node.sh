@@ -4,18 +4,19 @@
 # the Brakmor.Cfg and Brakmor.Log that all nodes share; they are linked into
 # the node's directory unless it has its own. Installed on the PATH as
 # brakmor-node too, so that a board's command line stays short:
-#   brakmor-node [-l LINE] [-b DOOR_DIR] [-H] NODE_DIR
-# -l sets BRAKMOR_LINE, -b BRAKMOR_HOME (default /var/games/brakmor) and -H
-# BRAKMOR_HANDBACK=1; every other setting comes from the environment as it
-# is. BRAKMOR names the program; by default it is the brakmor installed
+#   brakmor-node [-l LINE] [-b DOOR_DIR] [-c CONSOLE_DIR] [-H] NODE_DIR
+# -l sets BRAKMOR_LINE, -b BRAKMOR_HOME (default /var/games/brakmor), -c
+# BRAKMOR_CONSOLES and -H BRAKMOR_HANDBACK=1; every other setting comes from
+# the environment as it is. BRAKMOR names the program; by default it is the brakmor installed
 # beside this script (the bin or games directory of its prefix), else the one
 # on the PATH. Exits with the door's code.
 set -u
-usage="usage: brakmor-node [-l LINE] [-b DOOR_DIR] [-H] NODE_DIR"
-while getopts l:b:H option; do
+usage="usage: brakmor-node [-l LINE] [-b DOOR_DIR] [-c CONSOLE_DIR] [-H] NODE_DIR"
+while getopts l:b:c:H option; do
     case $option in
     l) BRAKMOR_LINE=$OPTARG && export BRAKMOR_LINE ;;
     b) BRAKMOR_HOME=$OPTARG && export BRAKMOR_HOME ;;
+    c) BRAKMOR_CONSOLES=$OPTARG && export BRAKMOR_CONSOLES ;;
     H) BRAKMOR_HANDBACK=1 && export BRAKMOR_HANDBACK ;;
     *) echo "$usage" >&2 && exit 1 ;;
     esac

@@ -74,9 +74,13 @@ std::string TmuxDoor::tmux(std::vector<std::string> args) const {
 // The pane's shell runs the door, keeps its exit code and stays, so that
 // what the door left on the terminal and the cursor can be looked at.
 testing::AssertionResult TmuxDoor::start() {
+    return start_command(quoted(BRAKMOR_PATH) + " " + quoted(node_.node().string()));
+}
+
+testing::AssertionResult TmuxDoor::start_command(const std::string& program) {
     const std::string node = node_.node().string();
-    const std::string command = quoted(BRAKMOR_PATH) + " " + quoted(node) + "; echo $? > " +
-                                quoted((node_.root() / "status").string()) + "; exec sleep 600";
+    const std::string command =
+        program + "; echo $? > " + quoted((node_.root() / "status").string()) + "; exec sleep 600";
     tmux({"new-session", "-d", "-x", std::to_string(size_.cols), "-y", std::to_string(size_.rows), "-c", node,
           "-e", "LANG=C.UTF-8", command});
     started_ = true;
@@ -92,6 +96,10 @@ void TmuxDoor::resize(PaneSize size) {
 
 void TmuxDoor::type(const std::string& text) {
     tmux({"send-keys", "-l", text});
+}
+
+void TmuxDoor::press(const std::string& key) {
+    tmux({"send-keys", key});
 }
 
 // capture-pane gives each row with its colours as escape sequences; the

@@ -40,12 +40,16 @@ public:
     TmuxDoor& operator=(const TmuxDoor&) = delete;
 
     testing::AssertionResult start();
+    // The pane runs a shell command line instead of the door, in the node
+    // directory; the shell stays afterwards, as with the door.
+    testing::AssertionResult start_command(const std::string& command);
     void resize(PaneSize size);
     void type(const std::string& text);  // literal keys
+    void press(const std::string& key);  // a key by tmux's name: Up, M-c, C-]
     // The pane as it stands, colours included, rendered cell by cell.
     std::unique_ptr<TerminalScreen> capture();
     CursorPos cursor();
-    // The door's pid while it runs (the child of the pane's shell).
+    // The door's (or command's) pid while it runs (the child of the pane's shell).
     std::optional<pid_t> door_pid();
     // The door's exit code once it has ended.
     std::optional<int> exit_code() const;
