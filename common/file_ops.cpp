@@ -56,18 +56,6 @@ bool lock_within(int fd, std::chrono::milliseconds wait) {
     return true;
 }
 
-bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 // Under the lock no other node appends, so the length read here is where
 // this entry begins, and cutting back to it removes this entry alone.
 bool append_locked(int fd, std::string_view bytes) {
@@ -104,6 +92,18 @@ bool entry_is_regular(DIR* dir, const dirent& entry) {
 }
 
 }  // namespace
+
+bool write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
 
 std::FILE* open_for_reading(const std::string& path) {
     return stream_of(open_regular(path, O_RDONLY), "rb");

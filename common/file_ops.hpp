@@ -54,6 +54,9 @@ std::string unreadable_reason(const std::string& path);
 // The entries of dir ("" is the working directory) without "." and "..";
 // none when it cannot be read.
 std::vector<DirectoryEntry> directory_entries(const std::string& dir);
+// Writes every byte to fd, a signal's interruption retried; false when a
+// write fails or takes nothing.
+bool write_all(int fd, std::string_view bytes);
 
 // Whether something is at path, links followed.
 bool exists(const std::string& path);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "common/common_state.hpp"
+#include "common/file_ops.hpp"
 
 namespace {
 
@@ -25,14 +26,7 @@ bool standard_error_apart() {
 
 // One whole write, so that lines of nodes sharing a terminal never mix.
 void write_line(int fd, std::string_view line) {
-    std::string text(line);
-    text += '\n';
-    for (std::size_t done = 0; done < text.size();) {
-        const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
-        if (wrote <= 0)
-            return;
-        done += static_cast<std::size_t>(wrote);
-    }
+    file_ops::write_all(fd, std::string(line) + '\n');
 }
 
 }  // namespace

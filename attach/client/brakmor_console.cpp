@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "common/console_protocol.hpp"
+#include "common/file_ops.hpp"
 
 namespace {
 
@@ -79,18 +80,6 @@ int connect_node(const std::string& dir, const std::string& node, bool quiet) {
 bool send_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -178,7 +167,7 @@ public:
         set_ = ::tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
     }
     ~RawTerminal() {
-        write_all(STDOUT_FILENO, "\033[0m\r\n");
+        file_ops::write_all(STDOUT_FILENO, "\033[0m\r\n");
         if (set_)
             ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
     }
@@ -232,7 +221,7 @@ Ended copy_both_ways(int fd) {
         }
         if (watched[1].revents) {
             const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-            if (n <= 0 || !write_all(STDOUT_FILENO, {buffer, static_cast<std::size_t>(n)}))
+            if (n <= 0 || !file_ops::write_all(STDOUT_FILENO, {buffer, static_cast<std::size_t>(n)}))
                 return Ended::door_closed;
         }
         if (watched[0].revents) {
@@ -279,7 +268,7 @@ int attach_node(const std::string& dir, const std::string& node, bool takeover) 
     Ended ended;
     {
         RawTerminal raw;
-        write_all(STDOUT_FILENO, rest);
+        file_ops::write_all(STDOUT_FILENO, rest);
         ended = copy_both_ways(fd);
     }
     ::close(fd);
