@@ -39,11 +39,18 @@ void remember(int fd, Fill fill) {
     slot->fd.store(fd);
 }
 
-// A signal that would end the program and that it neither handles nor
-// ignores by now: a crash, or any other that the program has no use for.
+// The crashes proper, taken whoever handles them by now (a sanitizer's
+// runtime does), so that every crash gives the terminals back.
+constexpr int kCrashes[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+
+// A signal that would end the program: a crash, or any other that the
+// program neither handles nor ignores by now and so has no use for.
 bool is_crash_signal(int signal) {
     if (signal == SIGKILL || !signal_ends_process(signal))
         return false;
+    for (int crash : kCrashes)
+        if (signal == crash)
+            return true;
     struct sigaction now {};
     return ::sigaction(signal, nullptr, &now) == 0 && !(now.sa_flags & SA_SIGINFO) && now.sa_handler == SIG_DFL;
 }
