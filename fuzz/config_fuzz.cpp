@@ -2,6 +2,7 @@
 // (lines of at most 79 characters, the number at a line's start, a missing
 // line repeating the last number read), checked against a plain model here.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -34,8 +35,8 @@ void next_line(const std::string& text, std::size_t& at, std::string& buffer) {
     at += length;
 }
 
-// Blanks and tabs, a sign, digits: atoi on the text up to its first NUL,
-// wrapping as 32-bit arithmetic, kept as a 16-bit value.
+// Blanks and tabs, a sign, digits: the number up to its first NUL, held at
+// the ends of the 16-bit range when it lies beyond them.
 std::int16_t leading_number(const std::string& buffer) {
     const std::string text = buffer.substr(0, buffer.find('\0'));
     std::size_t i = text.find_first_not_of(" \t");
@@ -44,10 +45,11 @@ std::int16_t leading_number(const std::string& buffer) {
     const bool negative = text[i] == '-';
     if (text[i] == '-' || text[i] == '+')
         ++i;
-    std::uint32_t value = 0;
+    std::int64_t value = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = value * 10u + static_cast<std::uint32_t>(text[i] - '0');
-    return static_cast<std::int16_t>(negative ? 0u - value : value);
+        value = std::min<std::int64_t>(value * 10 + (text[i] - '0'), 1 << 20);
+    value = negative ? -value : value;
+    return static_cast<std::int16_t>(std::clamp<std::int64_t>(value, INT16_MIN, INT16_MAX));
 }
 
 GameSettings expected_settings(const std::uint8_t* data, std::size_t size) {
