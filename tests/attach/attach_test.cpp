@@ -123,8 +123,10 @@ testing::AssertionResult pane_shows_console(TmuxDoor& pane, const DoorRun& run) 
         }
         return shown;
     };
-    const Shown local = run.with_screens([&](const TerminalScreen&, const TerminalScreen& sysop) { return model(sysop); });
+    // The local console is read again at every look: it may still be drawing
+    // the screen the pane already shows.
     return pane.wait_pane("the local console's screen", [&](const TerminalScreen& seen) {
+        const Shown local = run.with_screens([&](const TerminalScreen&, const TerminalScreen& sysop) { return model(sysop); });
         const Shown attached = model(seen);
         return attached.rows == local.rows && attached.attrs == local.attrs;
     });
