@@ -105,12 +105,16 @@ door=$!
 eval "exec $spare<&-"
 [ -z "$pending" ] || kill -"$pending" "$door" 2>/dev/null || :
 # A wait that a passed signal cut short is repeated: the shell keeps the
-# door's status once it has ended.
-passed=1
-while [ -n "$passed" ]; do
+# door's status once it has ended. A signal passed on just before a wait that
+# then took the door's status leaves nothing more to wait for (127).
+status=
+while :; do
     passed=
-    status=0
-    wait "$door" || status=$?
+    got=0
+    wait "$door" || got=$?
+    [ "$got" -eq 127 ] && [ -n "$status" ] && break
+    status=$got
+    [ -n "$passed" ] || break
 done
 trap '' HUP TERM INT QUIT USR1 USR2 ALRM
 [ -z "$settings" ] || stty "$settings" 2>/dev/null || :

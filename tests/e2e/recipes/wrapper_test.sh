@@ -15,9 +15,12 @@ echo "\$*" >>"$work/syslog"
 EOF
 # The door that ends its visit with code $DOOR_CODE, and that the board,
 # seeing the line closed, hangs up on with a SIGHUP to the wrapper as it goes.
+# Like the real door once its records are written, it keeps its code when
+# the wrapper passes that SIGHUP back to it.
 cat >"$work/bin/door" <<EOF
 #!/bin/sh
 touch "$work/door-ran"
+trap '' HUP
 [ -z "\${HUP_WRAPPER:-}" ] || kill -HUP \$PPID
 exit \${DOOR_CODE:-0}
 EOF
