@@ -33,7 +33,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kPrompt = "Press Q to Quit, H for Help,";
 constexpr const char* kHuntLine = "Type the number of the gun to fire.";
 constexpr const char* kClosed = "the console has closed";
 constexpr PaneSize kFull{80, 25};
@@ -95,15 +94,6 @@ std::unique_ptr<TmuxDoor> attach_pane(PaneSize size, const fs::path& dir, const 
     auto pane = std::make_unique<TmuxDoor>(size);
     EXPECT_TRUE(pane->start_command(console_command(dir, args)));
     return pane;
-}
-
-testing::AssertionResult at_first_prompt(DoorRun& run) {
-    if (auto started = run.start(); !started)
-        return started;
-    return run.wait_until("the prompt and 44 minutes left", [](const TerminalScreen& caller,
-                                                               const TerminalScreen& sysop) {
-        return caller.shows(kPrompt) && sysop.shows("TimeLeft = 44");
-    });
 }
 
 // The pane shows the local console's 80x25 screen at its top left, the

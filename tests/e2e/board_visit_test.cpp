@@ -20,7 +20,6 @@ using namespace std::chrono_literals;
 using namespace std::string_literals;
 using Lines = std::vector<std::string>;
 
-constexpr const char* kPrompt = "Press Q to Quit, H for Help,";
 const std::string kTelnetRequests = "\xff\xfd\x01\xff\xfb\x1f\xff\xfa\x1f\x00\x50\x00\x18\xff\xf0"s;
 
 Lines door32_sys(const std::string& comm_type, const std::string& handle) {

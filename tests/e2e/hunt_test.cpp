@@ -14,7 +14,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kPrompt = "Press Q to Quit, H for Help,";
 constexpr int kWholeHunt = 30;  // 29 steps at most, and the summary
 
 // A visit whose clock moves when the hunter steps it.
@@ -22,15 +21,6 @@ DoorSetup stepped() {
     DoorSetup setup;
     setup.stepped_clock = true;
     return setup;
-}
-
-testing::AssertionResult at_first_prompt(DoorRun& run) {
-    if (auto started = run.start(); !started)
-        return started;
-    return run.wait_until("the prompt and 44 minutes left", [](const TerminalScreen& caller,
-                                                               const TerminalScreen& sysop) {
-        return caller.shows(kPrompt) && sysop.shows("TimeLeft = 44");
-    });
 }
 
 std::string hunt_line(const Hit& hit) {

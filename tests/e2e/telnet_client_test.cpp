@@ -13,7 +13,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kPrompt = "Press Q to Quit, H for Help,";
 
 TEST(TelnetClient, WelcomeKeysAtOnceAndOneEnterIsOneKey) {
     DoorSetup setup;

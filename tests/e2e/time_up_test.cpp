@@ -13,7 +13,6 @@
 namespace e2e {
 namespace {
 
-constexpr const char* kPrompt = "Press Q to Quit, H for Help,";
 constexpr const char* kTooLittle = "You do not have enough time left for a hunt!";
 constexpr const char* kPlayAgain = "Please play again when you have more time.";
 

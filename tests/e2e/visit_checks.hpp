@@ -8,9 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/door_run.hpp"
 #include "tests/e2e/terminal_screen.hpp"
 
 namespace e2e {
+
+constexpr const char* kPrompt = "Press Q to Quit, H for Help,";
+
+// Started and waiting at the first prompt on both screens, which has
+// charged its minute.
+testing::AssertionResult at_first_prompt(DoorRun& run);
 
 // The Corvale.Tym record for a caller and their minutes.
 std::string time_record(const std::string& name, int minutes);

@@ -15,19 +15,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kPrompt = "Press Q to Quit, H for Help,";
 constexpr const char* kParticulars = "'John Smith' from 'New York, Ny' on at 57600bps - COM1";
-
-// Started and waiting at the first prompt, which has charged its minute.
-testing::AssertionResult at_first_prompt(DoorRun& run) {
-    if (auto started = run.start(); !started)
-        return started;
-    return run.wait_until("the prompt on both sides and 44 minutes left",
-                          [](const TerminalScreen& caller, const TerminalScreen& sysop) {
-                              return caller.shows(kPrompt) && sysop.shows(kPrompt) &&
-                                     sysop.shows("TimeLeft = 44");
-                          });
-}
 
 std::string repeat(const std::string& s, int times) {
     std::string out;

@@ -28,15 +28,6 @@ bool is_known_entry(const std::string& line, bool leaving_allowed) {
 
 }  // namespace
 
-testing::AssertionResult at_first_prompt(DoorRun& run) {
-    if (auto started = run.start(); !started)
-        return started;
-    return run.wait_until("the prompt and 44 minutes left", [](const TerminalScreen& caller,
-                                                               const TerminalScreen& sysop) {
-        return caller.shows(kPrompt) && sysop.shows(kPrompt) && sysop.shows("TimeLeft = 44");
-    });
-}
-
 testing::AssertionResult log_lines_whole(const std::string& log, bool leaving_allowed) {
     bool crlf = false;
     const std::vector<std::string> lines = dos_lines(log, &crlf);
@@ -64,7 +55,9 @@ testing::AssertionResult dropped_line_seen(const DoorRun& run) {
         return testing::AssertionFailure() << (message ? "the status bar still stands" : "no message") << "\n"
                                            << run.report();
     if (!same_termios(run.sysop_termios(), run.sysop_termios_at_start()))
-        return testing::AssertionFailure() << "the sysop's terminal settings were not given back";
+        { auto a = run.sysop_termios(); auto b = run.sysop_termios_at_start();
+          return testing::AssertionFailure() << "the sysop's terminal settings were not given back" << std::hex
+          << " i " << a.c_iflag << "/" << b.c_iflag << " o " << a.c_oflag << "/" << b.c_oflag << " c " << a.c_cflag << "/" << b.c_cflag << " l " << a.c_lflag << "/" << b.c_lflag << " min " << (int)a.c_cc[VMIN] << "/" << (int)b.c_cc[VMIN] << "\n" << run.report(); }
     return testing::AssertionSuccess();
 }
 

@@ -8,14 +8,11 @@
 #include <string>
 
 #include "tests/e2e/door_run.hpp"
+#include "tests/e2e/visit_checks.hpp"
 
 namespace e2e {
 
-constexpr const char* kPrompt = "Press Q to Quit, H for Help,";
 constexpr const char* kDropped = "User dropped carrier!";
-
-// Started and at the first prompt, which has charged its minute.
-testing::AssertionResult at_first_prompt(DoorRun& run);
 
 // Every line of Brakmor.Log (when there is one) ends in CR LF and is the
 // separator or one whole entry the door writes; leaving tells whether
