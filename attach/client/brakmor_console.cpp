@@ -77,18 +77,6 @@ int connect_node(const std::string& dir, const std::string& node, bool quiet) {
     return fd;
 }
 
-bool send_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 // The first line the door sends, without its line end; what came after it
 // stays in rest. nullopt when none comes in time.
 std::optional<std::string> read_answer(int fd, std::string& rest) {
@@ -136,7 +124,7 @@ int list_nodes(const std::string& dir) {
         std::optional<std::string> line;
         protocol::Hello list;
         list.list = true;
-        if (send_all(fd, protocol::hello_line(list)))
+        if (file_ops::write_all(fd, protocol::hello_line(list)))
             line = read_answer(fd, rest);
         ::close(fd);
         if (std::optional<protocol::Status> status = line ? protocol::status_parse(*line) : std::nullopt)
@@ -187,7 +175,6 @@ void catch_signals() {
     sigemptyset(&action.sa_mask);
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGQUIT})
         ::sigaction(signal, &action, nullptr);
-    ::signal(SIGPIPE, SIG_IGN);
 }
 
 winsize terminal_size() {
@@ -217,7 +204,8 @@ Ended copy_both_ways(int fd) {
             if (ending)
                 return Ended::signalled;
             const winsize size = terminal_size();
-            send_all(fd, protocol::message(protocol::kSize, protocol::size_payload(size.ws_row, size.ws_col)));
+            const std::string payload = protocol::size_payload(size.ws_row, size.ws_col);
+            file_ops::write_all(fd, protocol::message(protocol::kSize, payload));
         }
         if (watched[1].revents) {
             const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
@@ -231,7 +219,7 @@ Ended copy_both_ways(int fd) {
             const std::string_view keys(buffer, static_cast<std::size_t>(n));
             const std::size_t detach = keys.find(kDetachKey);
             if (!keys.substr(0, detach).empty())
-                send_all(fd, protocol::message(protocol::kKeys, keys.substr(0, detach)));
+                file_ops::write_all(fd, protocol::message(protocol::kKeys, keys.substr(0, detach)));
             if (detach != std::string_view::npos)
                 return Ended::detached;
         }
@@ -253,7 +241,7 @@ int attach_node(const std::string& dir, const std::string& node, bool takeover) 
     protocol::Hello hello{false, term && *term ? term : "ansi", size.ws_row, size.ws_col, locale_is_utf8(), takeover};
     std::string rest;
     std::optional<std::string> answer;
-    if (send_all(fd, protocol::hello_line(hello)))
+    if (file_ops::write_all(fd, protocol::hello_line(hello)))
         answer = read_answer(fd, rest);
     if (!answer || !answer->starts_with("ok ")) {
         if (answer && answer->starts_with("busy "))
@@ -289,6 +277,8 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A door that has gone makes a write fail, rather than end the client.
+    ::signal(SIGPIPE, SIG_IGN);
     bool takeover = false;
     std::vector<std::string> nodes;
     for (int i = 1; i < argc; ++i) {
