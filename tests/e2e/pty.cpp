@@ -11,8 +11,9 @@ std::optional<Pty> pty_open(int rows, int cols) {
     pty.master = UniqueFd(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
     if (!pty.master || grantpt(pty.master.get()) != 0 || unlockpt(pty.master.get()) != 0)
         return std::nullopt;
-    const char* name = ptsname(pty.master.get());
-    if (name == nullptr)
+    // ptsname's buffer is shared by every thread; visits run side by side.
+    char name[64];
+    if (ptsname_r(pty.master.get(), name, sizeof name) != 0)
         return std::nullopt;
     pty.slave_path = name;
     // Holding the slave keeps the master readable (no EIO) until the end.
