@@ -127,17 +127,29 @@ testing::AssertionResult sysop_shows(DoorRun& run, const std::string& text) {
                           [&](const TerminalScreen&, const TerminalScreen& sysop) { return sysop.shows(text); });
 }
 
-class AttachedSize : public testing::TestWithParam<PaneSize> {};
+// A visit that offers its console, at its first prompt, and a pane
+// attached to that console.
+class AttachedVisit : public testing::Test {
+protected:
+    testing::AssertionResult attach(PaneSize size) {
+        if (auto ready = at_first_prompt(run); !ready)
+            return ready;
+        pane = attach_pane(size, dir);
+        return pane_shows_console(*pane, run);
+    }
 
-TEST_P(AttachedSize, ShowsTheConsoleAndItsUpAndDownKeysGiveAndTakeMinutes) {
     NodeDir place;
     const fs::path dir = consoles_dir(place);
-    DoorRun run(console_setup(dir));
-    ASSERT_TRUE(at_first_prompt(run));
+    DoorRun run{console_setup(dir)};
+    std::unique_ptr<TmuxDoor> pane;
+};
+
+class AttachedSize : public AttachedVisit, public testing::WithParamInterface<PaneSize> {};
+
+TEST_P(AttachedSize, ShowsTheConsoleAndItsUpAndDownKeysGiveAndTakeMinutes) {
+    ASSERT_TRUE(attach(GetParam()));
     EXPECT_TRUE(fs::is_socket(dir / "1"));
     EXPECT_EQ(fs::status(dir / "1").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
-    std::unique_ptr<TmuxDoor> pane = attach_pane(GetParam(), dir);
-    ASSERT_TRUE(pane_shows_console(*pane, run));
     const struct {
         const char* key;
         const char* minutes;
@@ -158,13 +170,8 @@ TEST_P(AttachedSize, ShowsTheConsoleAndItsUpAndDownKeysGiveAndTakeMinutes) {
 
 INSTANTIATE_TEST_SUITE_P(Console, AttachedSize, testing::Values(PaneSize{80, 25}, PaneSize{100, 30}));
 
-TEST(AttachedConsole, ChatsWithTheCaller) {
-    NodeDir place;
-    const fs::path dir = consoles_dir(place);
-    DoorRun run(console_setup(dir));
-    ASSERT_TRUE(at_first_prompt(run));
-    std::unique_ptr<TmuxDoor> pane = attach_pane(kFull, dir);
-    ASSERT_TRUE(pane_shows_console(*pane, run));
+TEST_F(AttachedVisit, ChatsWithTheCaller) {
+    ASSERT_TRUE(attach(kFull));
     pane->press("M-c");
     ASSERT_TRUE(run.wait_caller_text("Chat mode initiated..."));
     pane->type("Hello from the console");
@@ -304,13 +311,8 @@ pid_t foreign_server(const fs::path& socket, int report_fd) {
     ::_exit(got > 0 ? 1 : 0);
 }
 
-TEST(AttachedConsole, OnlyTheDoorsUserGetsInAndOneConsoleAtATime) {
-    NodeDir place;
-    const fs::path dir = consoles_dir(place);
-    DoorRun run(console_setup(dir));
-    ASSERT_TRUE(at_first_prompt(run));
-    std::unique_ptr<TmuxDoor> pane = attach_pane(kFull, dir);
-    ASSERT_TRUE(pane_shows_console(*pane, run));
+TEST_F(AttachedVisit, OnlyTheDoorsUserGetsInAndOneConsoleAtATime) {
+    ASSERT_TRUE(attach(kFull));
 
     const Ran second = run_console(dir, "1");
     EXPECT_EQ(second.code, 1);
