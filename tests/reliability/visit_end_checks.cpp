@@ -55,9 +55,7 @@ testing::AssertionResult dropped_line_seen(const DoorRun& run) {
         return testing::AssertionFailure() << (message ? "the status bar still stands" : "no message") << "\n"
                                            << run.report();
     if (!same_termios(run.sysop_termios(), run.sysop_termios_at_start()))
-        { auto a = run.sysop_termios(); auto b = run.sysop_termios_at_start();
-          return testing::AssertionFailure() << "the sysop's terminal settings were not given back" << std::hex
-          << " i " << a.c_iflag << "/" << b.c_iflag << " o " << a.c_oflag << "/" << b.c_oflag << " c " << a.c_cflag << "/" << b.c_cflag << " l " << a.c_lflag << "/" << b.c_lflag << " min " << (int)a.c_cc[VMIN] << "/" << (int)b.c_cc[VMIN] << "\n" << run.report(); }
+        return testing::AssertionFailure() << "the sysop's terminal settings were not given back";
     return testing::AssertionSuccess();
 }
 
