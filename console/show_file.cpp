@@ -200,13 +200,13 @@ bool poll_display_keys() {
 }  // namespace
 
 std::uint16_t door_show_file(const char* path, WinHandle window) {
-    dos::TextReader file{path};
+    dos::TextReader file{path, true};
     if (!file.is_open())
         return 1;
     const WinHandle noted = win_handle();
     win_activate(window);
     AnsiRenderer renderer;
-    for (int b = file.read_byte(true); b >= 0; b = file.read_byte(true)) {
+    for (int b = file.read_byte(); b >= 0; b = file.read_byte()) {
         render_byte(renderer, b);
         if (!poll_display_keys())
             break;

@@ -194,7 +194,7 @@ std::size_t TextReader::read_line(char* buffer, std::size_t limit) {
     return count;
 }
 
-int TextReader::read_byte(bool ctrl_z_ends) {
+int TextReader::read_byte() {
     if (!file_ || pending_ == kEnded) return -1;
     int c = pending_ != kNothing ? pending_ : std::fgetc(file_);
     pending_ = kNothing;
@@ -203,7 +203,7 @@ int TextReader::read_byte(bool ctrl_z_ends) {
         if (next == '\n') return '\n';
         pending_ = next == EOF ? kNothing : next;
     }
-    if (c == kCtrlZ && (ctrl_z_ends || ctrl_z_ends_)) {
+    if (c == kCtrlZ && ctrl_z_ends_) {
         pending_ = kEnded;
         return -1;
     }

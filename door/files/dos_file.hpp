@@ -48,8 +48,8 @@ public:
     // feed. Returns how many it read (a zero byte among them too); 0 when
     // nothing is left, and the buffer is then left as it was.
     std::size_t read_line(char* buffer, std::size_t limit);
-    // Next byte, or -1 at the end. A Ctrl-Z ends the file when ctrl_z_ends.
-    int read_byte(bool ctrl_z_ends = false);
+    // Next byte, or -1 at the end.
+    int read_byte();
 
 private:
     std::FILE* file_ = nullptr;

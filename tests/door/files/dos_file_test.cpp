@@ -114,9 +114,9 @@ TEST_F(DosFileTest, ReadLineAtTheEndLeavesTheBufferAsItWas) {
 
 TEST_F(DosFileTest, ReadByteTurnsCrLfIntoLfAndMayEndAtCtrlZ) {
     write_file("screen.ans", "a\r\nb\r\x1a" "c");
-    dos::TextReader ends("screen.ans");
+    dos::TextReader ends("screen.ans", true);
     std::vector<int> bytes;
-    for (int i = 0; i < 6; ++i) bytes.push_back(ends.read_byte(true));
+    for (int i = 0; i < 6; ++i) bytes.push_back(ends.read_byte());
     EXPECT_EQ(bytes, (std::vector<int>{'a', '\n', 'b', '\r', -1, -1}));
 
     dos::TextReader plain("screen.ans");
