@@ -141,6 +141,12 @@ std::vector<DirectoryEntry> directory_entries(const std::string& dir) {
     return entries;
 }
 
+bool same_file(int a, int b) {
+    struct stat first {}, second {};
+    return ::fstat(a, &first) == 0 && ::fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
 bool exists(const std::string& path) {
     struct stat status {};
     return ::stat(path.c_str(), &status) == 0;

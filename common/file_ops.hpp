@@ -58,6 +58,9 @@ std::vector<DirectoryEntry> directory_entries(const std::string& dir);
 // write fails or takes nothing.
 bool write_all(int fd, std::string_view bytes);
 
+// True when both descriptors are open on the same file.
+bool same_file(int a, int b);
+
 // Whether something is at path, links followed.
 bool exists(const std::string& path);
 bool remove(const std::string& path);

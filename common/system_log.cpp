@@ -12,16 +12,9 @@
 
 namespace {
 
-bool same_file(int a, int b) {
-    struct stat first {}, second {};
-    if (::fstat(a, &first) != 0 || ::fstat(b, &second) != 0)
-        return false;
-    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
 bool standard_error_apart() {
     struct stat error {};
-    return ::fstat(STDERR_FILENO, &error) == 0 && !same_file(STDERR_FILENO, STDOUT_FILENO);
+    return ::fstat(STDERR_FILENO, &error) == 0 && !file_ops::same_file(STDERR_FILENO, STDOUT_FILENO);
 }
 
 // One whole write, so that lines of nodes sharing a terminal never mix.

@@ -16,6 +16,7 @@
 
 #include "common/clock.hpp"
 #include "common/crash_restore.hpp"
+#include "common/file_ops.hpp"
 #include "line/line_state.hpp"
 #include "line/port.hpp"
 
@@ -41,12 +42,6 @@ bool is_socket(int fd) {
     return ::fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode);
 }
 
-bool same_file(int a, int b) {
-    struct stat first {}, second {};
-    return ::fstat(a, &first) == 0 && ::fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
-           first.st_ino == second.st_ino && first.st_rdev == second.st_rdev;
-}
-
 // A file description of our own for what fd is, non-blocking; -1 where the
 // system gives none. A pty's master is never opened anew: that makes a new
 // pseudo-terminal.
@@ -57,7 +52,7 @@ int reopen_nonblocking(int fd) {
         return -1;
     const std::string path = "/proc/self/fd/" + std::to_string(fd);
     const int own = ::open(path.c_str(), (flags & O_ACCMODE) | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (own >= 0 && !same_file(fd, own)) {
+    if (own >= 0 && !file_ops::same_file(fd, own)) {
         ::close(own);
         return -1;
     }
