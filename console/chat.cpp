@@ -140,13 +140,13 @@ void act_on_key(Chat& chat, KeyCode key) {
 // column moves to the start of the next line on both screens.
 void wrap_check(Chat& chat, KeyCode key) {
     if (chat.length > kLastColumn) {
-        door_print("\n", nullptr, main_window);
+        main_print("\n");
         chat.clear();
     } else if (cursor_column() > kLastColumn) {
         for (std::size_t i = 0; i < chat.length; ++i)
             erase_one_back();
-        door_print("\n", nullptr, main_window);
-        door_print(chat.word, nullptr, main_window);
+        main_print("\n");
+        main_print(chat.word);
         chat.clear();
     } else if (key == ' ') {
         chat.clear();
@@ -156,13 +156,13 @@ void wrap_check(Chat& chat, KeyCode key) {
 void chat_begin() {
     clear_both_screens();
     door_color(Colour::magenta, Background::black, Bold::on, Blink::off);
-    door_print("\n\nChat mode initiated...\n\n", nullptr, main_window);
+    main_print("\n\nChat mode initiated...\n\n");
     door_color(Colour::green, Background::black, Bold::on, Blink::off);
 }
 
 void chat_end() {
     door_color(Colour::magenta, Background::black, Bold::on, Blink::off);
-    door_print("\n\nChat mode ended...\n\n", nullptr, main_window);
+    main_print("\n\nChat mode ended...\n\n");
     clear_both_screens();
     if (console_state.chat_repaint)
         console_state.chat_repaint();

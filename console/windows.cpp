@@ -1,6 +1,5 @@
 #include "console/windows.hpp"
 
-#include "console/caller_send.hpp"
 #include "console/door_output.hpp"
 
 bool door_windows_open() {

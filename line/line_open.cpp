@@ -98,6 +98,8 @@ bool line_setting_given(int index) {
     return std::getenv(variable_for(index).c_str()) != nullptr;
 }
 
+namespace {
+
 HandedLineOpen handed_refusal(int comm_type, int handle, const char* wanted) {
     line_state.open_report = "DOOR32.SYS handle " + std::to_string(handle) + " (comm type " +
                              std::to_string(comm_type) + ") is no " + wanted;
@@ -105,6 +107,8 @@ HandedLineOpen handed_refusal(int comm_type, int handle, const char* wanted) {
                              wanted + ".\n";
     return {nullptr, true};
 }
+
+}  // namespace
 
 // A socket carries the caller's telnet (a board that hands over its own
 // connection) or a relay's plain bytes (a board that speaks telnet to the

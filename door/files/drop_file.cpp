@@ -131,7 +131,7 @@ struct DropCandidate {
 };
 
 DropCandidate candidate_at(const std::string& path) {
-    return {path, file_ops::exists(path) ? file_ops::modified_ns(path) : -1};
+    return {path, file_ops::modified_ns(path)};
 }
 
 // A board writes one visit's drop files together, within this of each other.
