@@ -72,12 +72,14 @@ std::string with_crlf(std::string_view text) {
 
 // A name for the temporary file beside the target that no other process is
 // likely to pick; it is still created exclusively, and retried when taken.
+constexpr std::string_view kTemporaryMark = ".new-";
+
 std::string temporary_name(const std::string& path, int attempt) {
     unsigned& seed = door_files_state.temp_name_seed;
     if (seed == 0)
         seed = std::random_device{}();
     auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-    return path + ".new-" + std::to_string(seed) + "-" + std::to_string(ticks) + "-" +
+    return path + std::string(kTemporaryMark) + std::to_string(seed) + "-" + std::to_string(ticks) + "-" +
            std::to_string(door_files_state.temp_name_counter++) + "-" + std::to_string(attempt);
 }
 
@@ -113,6 +115,11 @@ bool replace_with(const std::string& path, std::string_view bytes, bool owner_on
 bool name_matches(std::string_view name, std::string_view pattern) {
     return name.size() == pattern.size() &&
            std::equal(name.begin(), name.end(), pattern.begin(), char_matches);
+}
+
+bool is_temporary_of(std::string_view name, std::string_view target) {
+    const std::string prefix = std::string(target) + std::string(kTemporaryMark);
+    return name.size() > prefix.size() && name_matches(name.substr(0, prefix.size()), prefix);
 }
 
 // The exact spelling, which the listing would choose too, costs one look

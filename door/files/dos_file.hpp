@@ -17,6 +17,10 @@ namespace dos {
 // names; a '?' in pattern stands for one letter or digit.
 bool name_matches(std::string_view name, std::string_view pattern);
 
+// Whether name is one of the temporary files a replacement of the file named
+// target writes beside it (the target's name compared regardless of case).
+bool is_temporary_of(std::string_view name, std::string_view target);
+
 // The path of name in dir: the existing file whose name matches regardless
 // of case, else dir/name in the spelling given. dir "" is the current one.
 std::string find_path(std::string_view dir, std::string_view name);

@@ -109,11 +109,7 @@ bool door_sys_write() {
 }
 
 bool is_leftover(std::string_view name) {
-    for (std::string_view file : {"DOOR.SYS.new-", "MODUSER.DAT.new-"}) {
-        if (name.size() > file.size() && dos::name_matches(name.substr(0, file.size()), file))
-            return true;
-    }
-    return false;
+    return dos::is_temporary_of(name, "DOOR.SYS") || dos::is_temporary_of(name, kModUserName);
 }
 
 // Files a rewrite killed between its write and its rename left beside the
