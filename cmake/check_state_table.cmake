@@ -1,4 +1,6 @@
-# cmake -DLIBRARIES=state_libraries.txt -DTABLE=README.md -DNM=nm -P check_state_table.cmake
+# cmake -DLIBRARIES=layer_archives.txt -DTABLE=README.md -DNM=nm -P check_state_table.cmake
+#
+# LIBRARIES is the layer fence's list, one layer a line: target|archive|...
 #
 # Every writable object that the product libraries define (.data, .bss and
 # their thread-local kin; .data.rel.ro is read-only once loaded) must be named
@@ -10,9 +12,11 @@
 
 cmake_policy(VERSION 3.25)
 
-file(STRINGS "${LIBRARIES}" archives)
+file(STRINGS "${LIBRARIES}" layers)
 set(symbols "")
-foreach(archive IN LISTS archives)
+foreach(layer IN LISTS layers)
+  string(REPLACE "|" ";" fields "${layer}")
+  list(GET fields 1 archive)
   execute_process(COMMAND ${NM} -C --defined-only --format=sysv "${archive}"
     OUTPUT_VARIABLE listing RESULT_VARIABLE failed)
   if(failed)
