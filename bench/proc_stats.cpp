@@ -1,8 +1,10 @@
 #include "bench/proc_stats.hpp"
 
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 namespace bench {
 namespace {
@@ -11,15 +13,23 @@ std::string proc_path(pid_t pid, const char* name) {
     return "/proc/" + std::to_string(pid) + "/" + name;
 }
 
-// The number after "field:" in /proc/<pid>/<file> (status, smaps_rollup).
-std::optional<std::uint64_t> proc_field(pid_t pid, const std::string& field, const char* file = "status") {
+// The sum of the numbers after each "field:" in one reading of
+// /proc/<pid>/<file> (status, smaps_rollup); nothing unless every field is there.
+std::optional<std::uint64_t> proc_sum(pid_t pid, std::initializer_list<std::string_view> fields,
+                                      const char* file = "status") {
     std::ifstream in(proc_path(pid, file));
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind(field + ":", 0) == 0)
-            return std::stoull(line.substr(field.size() + 1));
+    std::uint64_t sum = 0;
+    std::size_t found = 0;
+    for (std::string line; std::getline(in, line);) {
+        for (std::string_view field : fields) {
+            const bool named = line.size() > field.size() && line.compare(0, field.size(), field) == 0;
+            if (named && line[field.size()] == ':') {
+                sum += std::stoull(line.substr(field.size() + 1));
+                ++found;
+            }
+        }
     }
-    return std::nullopt;
+    return found == fields.size() ? std::optional(sum) : std::nullopt;
 }
 
 }  // namespace
@@ -35,23 +45,15 @@ std::optional<std::uint64_t> cpu_ns(pid_t pid) {
 }
 
 std::optional<std::uint64_t> context_switches(pid_t pid) {
-    const auto voluntary = proc_field(pid, "voluntary_ctxt_switches");
-    const auto involuntary = proc_field(pid, "nonvoluntary_ctxt_switches");
-    if (!voluntary || !involuntary)
-        return std::nullopt;
-    return *voluntary + *involuntary;
+    return proc_sum(pid, {"voluntary_ctxt_switches", "nonvoluntary_ctxt_switches"});
 }
 
 std::optional<std::uint64_t> peak_resident_kib(pid_t pid) {
-    return proc_field(pid, "VmHWM");
+    return proc_sum(pid, {"VmHWM"});
 }
 
 std::optional<std::uint64_t> private_kib(pid_t pid) {
-    const auto clean = proc_field(pid, "Private_Clean", "smaps_rollup");
-    const auto dirty = proc_field(pid, "Private_Dirty", "smaps_rollup");
-    if (!clean || !dirty)
-        return std::nullopt;
-    return *clean + *dirty;
+    return proc_sum(pid, {"Private_Clean", "Private_Dirty"}, "smaps_rollup");
 }
 
 std::optional<Usage> usage_of(pid_t pid) {
