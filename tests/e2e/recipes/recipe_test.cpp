@@ -390,10 +390,12 @@ TEST(RecipeCommandLines, FitAHundredCharactersForBothPrefixes) {
 // The command as Synchronet runs it: cut at 100 characters, its codes replaced
 // by the node directory, the installed paths by this tree's, split at blanks.
 std::vector<std::string> as_board_runs(std::string command, const RecipeRun& run) {
-    command = with_prefix(command.substr(0, kSynchronetKeeps), Prefix::usr);
+    command = command.substr(0, kSynchronetKeeps);
     const std::pair<std::string, std::string> replaced[] = {
         {"%N", run.node().string()}, {"%P", run.node().string()},
+        {"/usr/local/bin/brakmor-node", (kRecipes / "brakmor-node.sh").string()},
         {"/usr/bin/brakmor-node", (kRecipes / "brakmor-node.sh").string()},
+        {"/usr/local/share/brakmor/recipes", kRecipes.string()},
         {"/usr/share/brakmor/recipes", kRecipes.string()}, {"/var/games/brakmor", run.home().string()}};
     for (const auto& [from, to] : replaced)
         for (auto at = command.find(from); at != std::string::npos; at = command.find(from, at + to.size()))
