@@ -571,6 +571,15 @@ testing::AssertionResult DoorRun::exits_with(int code, Duration timeout) {
     return testing::AssertionFailure() << "expected exit code " << code << "\n" << report_locked();
 }
 
+testing::AssertionResult DoorRun::killed_by(int signal, Duration timeout) {
+    std::unique_lock lock(mutex_);
+    if (!changed_.wait_for(lock, timeout, [&] { return exit_status_.has_value(); }))
+        return testing::AssertionFailure() << "the program did not end\n" << report_locked();
+    if (WIFSIGNALED(*exit_status_) && WTERMSIG(*exit_status_) == signal)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "expected signal " << signal << " to kill it\n" << report_locked();
+}
+
 void DoorRun::set_sysop_reading(bool reading) {
     sysop_reading_ = reading;
     write_all(wake_write_.get(), "r");

@@ -153,6 +153,8 @@ public:
     // Hangs up the caller's line: the caller's end is closed.
     void hang_up();
     testing::AssertionResult exits_with(int code, Duration timeout = kWait);
+    // Killed by signal within timeout.
+    testing::AssertionResult killed_by(int signal, Duration timeout);
     std::optional<int> exit_code() const;  // 128 + signal when killed
 
     const NodeDir& node() const { return node_; }

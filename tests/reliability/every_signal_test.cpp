@@ -81,12 +81,7 @@ testing::AssertionResult ends_as(DoorRun& run, const SignalCase& c) {
         run.caller_type("q");
         return run.exits_with(0);
     }
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (!run.exit_code() && std::chrono::steady_clock::now() < deadline)
-        run.pause(20ms);
-    if (run.exit_code() == 128 + c.signal)
-        return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "expected signal " << c.signal << " to kill it\n" << run.report();
+    return run.killed_by(c.signal, 5s);
 }
 
 class EverySignalTest : public testing::TestWithParam<SignalCase> {};

@@ -137,12 +137,7 @@ testing::AssertionResult terminal_given_back(const DoorRun& run) {
 testing::AssertionResult ends_as(DoorRun& run, const EndingSignal& c) {
     if (c.ending != Ending::crash)
         return run.exits_with(exit_code_for(c), c.ending == Ending::normal ? 5s : 1s);
-    const auto deadline = std::chrono::steady_clock::now() + 1s;
-    while (!run.exit_code() && std::chrono::steady_clock::now() < deadline)
-        run.pause(20ms);
-    if (run.exit_code() == exit_code_for(c))
-        return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "expected the signal to kill it\n" << run.report();
+    return run.killed_by(c.signal, 1s);
 }
 
 class EndingSignalTest : public testing::TestWithParam<EndingSignal> {};
@@ -211,9 +206,7 @@ TEST(Signals, KillLeavesTheBoardsSocketAsItWas) {
     const auto pid = door_pid(run.node().node());
     ASSERT_TRUE(pid);
     ASSERT_EQ(kill(*pid, SIGKILL), 0);
-    for (int tries = 0; !run.exit_code() && tries < 250; ++tries)
-        run.pause(20ms);
-    ASSERT_EQ(run.exit_code(), 128 + SIGKILL) << run.report();
+    ASSERT_TRUE(run.killed_by(SIGKILL, 5s));
     EXPECT_EQ(run.door_end_flags(), before);
     EXPECT_EQ(run.door_end_flags() & O_NONBLOCK, 0) << "the socket was left non-blocking";
 }
