@@ -19,6 +19,8 @@
 #include <string>
 #include <string_view>
 
+struct sockaddr_un;
+
 namespace console_protocol {
 
 struct Hello {
@@ -67,5 +69,8 @@ std::optional<Status> status_parse(std::string_view line);
 // The other end of a connected Unix socket is this process's own user or
 // root (SO_PEERCRED); its uid in *uid either way when known.
 bool peer_trusted(int fd, long* uid = nullptr);
+
+// The Unix socket address of path; false when path does not fit in it.
+bool socket_address(const std::string& path, sockaddr_un& address);
 
 }  // namespace console_protocol

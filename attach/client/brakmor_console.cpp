@@ -52,11 +52,9 @@ std::string consoles_dir() {
 // with the reason on standard error otherwise (quiet when quiet).
 int connect_node(const std::string& dir, const std::string& node, bool quiet) {
     const std::string path = dir + "/" + node;
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path)
+    sockaddr_un address;
+    if (!protocol::socket_address(path, address))
         return -1;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
