@@ -14,7 +14,7 @@
 // "NODE\tNAME\tMINUTES\tACTIVITY\n". Either side closes a connection from a
 // user other than its own or root before a byte.
 
-#include <cstdint>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
