@@ -46,10 +46,9 @@ struct Pending {
 // The attached terminal: its own renderer, size and last frame.
 struct Client {
     Client(int fd, screen::TerminalCaps caps, screen::TerminalSize size)
-        : fd(fd), writer(fd, screen::FrameWriter::Socket{}), renderer(std::move(caps)), size(size) {}
+        : writer(fd, screen::FrameWriter::Socket{}), renderer(std::move(caps)), size(size) {}
 
-    int fd;
-    screen::FrameWriter writer;  // owns fd
+    screen::FrameWriter writer;  // owns the socket
     screen::FrameRenderer renderer;
     screen::TerminalSize size;
     screen::Grid shown;
@@ -233,7 +232,7 @@ void AttachedConsole::detach_client() {
     if (client_->writer.finish_pending())
         client_->writer.start(client_->shown_valid ? client_->renderer.leave(client_->shown)
                                                    : client_->renderer.leave_unknown());
-    unwatch(client_->fd);
+    unwatch(client_->writer.fd());
     client_.reset();
 }
 
@@ -242,7 +241,7 @@ void AttachedConsole::read_client() {
         return;
     char bytes[4096];
     for (;;) {
-        const ssize_t n = ::recv(client_->fd, bytes, sizeof bytes, MSG_DONTWAIT);
+        const ssize_t n = ::recv(client_->writer.fd(), bytes, sizeof bytes, MSG_DONTWAIT);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && errno == EAGAIN)

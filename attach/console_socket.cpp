@@ -33,15 +33,6 @@ std::string directory_fault(const std::string& dir) {
     return {};
 }
 
-bool address_for(const std::string& path, sockaddr_un& address) {
-    address = {};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path)
-        return false;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    return true;
-}
-
 // What stands at path: nothing, a socket nobody listens on (a killed
 // visit's, removed here), a live one, or something else.
 enum class Taken { free, live, other };
@@ -95,7 +86,7 @@ std::optional<ConsoleSocket> ConsoleSocket::open(const std::string& dir, const s
     }
     const std::string path = dir + "/" + node;
     sockaddr_un address;
-    if (node.empty() || !address_for(path, address)) {
+    if (node.empty() || !console_protocol::socket_address(path, address)) {
         log(prefix + "no socket name fits in " + dir);
         return std::nullopt;
     }

@@ -1,10 +1,12 @@
 #include "common/console_protocol.hpp"
 
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <charconv>
+#include <cstring>
 #include <sstream>
 #include <vector>
 
@@ -125,6 +127,15 @@ bool peer_trusted(int fd, long* uid) {
     if (uid)
         *uid = static_cast<long>(peer.uid);
     return peer.uid == ::geteuid() || peer.uid == 0;
+}
+
+bool socket_address(const std::string& path, sockaddr_un& address) {
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return true;
 }
 
 }  // namespace console_protocol

@@ -14,10 +14,12 @@
 // "NODE\tNAME\tMINUTES\tACTIVITY\n". Either side closes a connection from a
 // user other than its own or root before a byte.
 
-#include <cstdint>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+
+struct sockaddr_un;
 
 namespace console_protocol {
 
@@ -67,5 +69,8 @@ std::optional<Status> status_parse(std::string_view line);
 // The other end of a connected Unix socket is this process's own user or
 // root (SO_PEERCRED); its uid in *uid either way when known.
 bool peer_trusted(int fd, long* uid = nullptr);
+
+// The Unix socket address of path; false when path does not fit in it.
+bool socket_address(const std::string& path, sockaddr_un& address);
 
 }  // namespace console_protocol

@@ -2,7 +2,6 @@
 // the list of the visits that offer one. The protocol is in
 // common/console_protocol.hpp; the detach key is Ctrl-].
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
@@ -53,11 +52,9 @@ std::string consoles_dir() {
 // with the reason on standard error otherwise (quiet when quiet).
 int connect_node(const std::string& dir, const std::string& node, bool quiet) {
     const std::string path = dir + "/" + node;
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path)
+    sockaddr_un address;
+    if (!protocol::socket_address(path, address))
         return -1;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
@@ -98,16 +95,12 @@ std::optional<std::string> read_answer(int fd, std::string& rest) {
 
 std::vector<std::string> socket_names(const std::string& dir) {
     std::vector<std::string> names;
-    DIR* listing = ::opendir(dir.c_str());
-    if (!listing)
-        return names;
-    while (const dirent* entry = ::readdir(listing)) {
+    for (const file_ops::DirectoryEntry& entry : file_ops::directory_entries(dir)) {
         struct stat info {};
-        const std::string path = dir + "/" + entry->d_name;
+        const std::string path = dir + "/" + entry.name;
         if (::lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode))
-            names.emplace_back(entry->d_name);
+            names.push_back(entry.name);
     }
-    ::closedir(listing);
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
         return a.size() != b.size() ? a.size() < b.size() : a < b;
     });

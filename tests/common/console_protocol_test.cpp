@@ -3,7 +3,10 @@
 // the bytes arrive.
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -60,6 +63,23 @@ TEST(ConsoleProtocol, StatusLinesRoundTrip) {
     EXPECT_EQ(back->node + "|" + back->name + "|" + std::to_string(back->minutes) + "|" + back->activity,
               "7|John Smith|44|hunt");
     EXPECT_FALSE(status_parse("7\tJohn\tmany\thunt"));
+}
+
+// A path fits when it and its terminating zero do; a longer one is refused,
+// never cut to a name some other socket may have.
+TEST(ConsoleProtocol, SocketAddressHoldsAWholePathOrNone) {
+    const std::size_t room = sizeof(sockaddr_un{}.sun_path);
+    for (const std::size_t length : {std::size_t{1}, room - 1, room, room + 40}) {
+        const std::string path(length, 'n');
+        sockaddr_un address;
+        std::memset(&address, 0x55, sizeof address);
+        const bool fits = socket_address(path, address);
+        EXPECT_EQ(fits, length < room) << length;
+        if (fits) {
+            EXPECT_EQ(address.sun_family, AF_UNIX) << length;
+            EXPECT_EQ(std::string(address.sun_path), path) << length;
+        }
+    }
 }
 
 }  // namespace
