@@ -73,6 +73,12 @@ int last_one_shot_hunt_credit(const std::string& log, int price) {
     return won - price * shots;
 }
 
+DoorSetup stepped() {
+    DoorSetup setup;
+    setup.stepped_clock = true;
+    return setup;
+}
+
 testing::AssertionResult at_first_prompt(DoorRun& run, int minutes_left) {
     if (auto started = run.start(); !started)
         return started;
