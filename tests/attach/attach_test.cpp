@@ -38,10 +38,6 @@ constexpr const char* kClosed = "the console has closed";
 constexpr PaneSize kFull{80, 25};
 constexpr uid_t kNobody = 65534;
 
-std::string quoted(const std::string& text) {
-    return "'" + text + "'";
-}
-
 // A directory for the console sockets, the test's own and closed to others
 // by its own mode alone: another user may pass through the one above it.
 fs::path consoles_dir(const NodeDir& place, fs::perms perms = fs::perms::owner_all) {
@@ -52,15 +48,8 @@ fs::path consoles_dir(const NodeDir& place, fs::perms perms = fs::perms::owner_a
     return dir;
 }
 
-DoorSetup stepped() {
-    DoorSetup setup;
-    setup.stepped_clock = true;
-    return setup;
-}
-
 DoorSetup console_setup(const fs::path& dir) {
-    DoorSetup setup;
-    setup.stepped_clock = true;
+    DoorSetup setup = stepped();
     setup.extra_env = {"BRAKMOR_CONSOLES=" + dir.string()};
     return setup;
 }

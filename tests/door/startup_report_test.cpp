@@ -92,9 +92,7 @@ TEST_P(StartupReport, SaysWhatFailedAndWhere) {
     const FailureCase& c = GetParam();
     fs::create_directory("node");
     if (!c.drop_file.empty()) {
-        std::string text;
-        for (const auto& line : c.drop_file) text += line + "\r\n";
-        write_file("node/DORINFO1.DEF", text);
+        write_file("node/DORINFO1.DEF", joined(c.drop_file));
     }
     if (c.com1) ::setenv("BRAKMOR_COM1", std::string(c.com1) == "{line}" ? caller_line().c_str() : c.com1, 1);
     EXPECT_EQ(run(c.args), c.code);
@@ -106,11 +104,6 @@ TEST_P(StartupReport, SaysWhatFailedAndWhere) {
 
 const std::vector<std::string> kLocal = {"BBS", "SYS", "OP", "COM0", "2400 BAUD", "0",
                                          "JOHN", "SMITH", "HERE", "1", "50", "45"};
-
-std::vector<std::string> with_line(std::vector<std::string> lines, std::size_t line, const char* text) {
-    lines[line - 1] = text;
-    return lines;
-}
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, StartupReport,
@@ -147,9 +140,7 @@ TEST_F(StartupReport, ADropFileThatIsADirectoryIsNoRegularFile) {
 TEST_F(StartupReport, TheWelcomeScreensFileThatCannotBeMadeIsReported) {
     fs::create_directories("node");
     fs::create_directories("door");
-    std::string text;
-    for (const auto& line : with_line(kLocal, 4, "COM1")) text += line + "\r\n";
-    write_file("node/DORINFO1.DEF", text);
+    write_file("node/DORINFO1.DEF", joined(with_line(kLocal, 4, "COM1")));
     ::setenv("BRAKMOR_COM1", caller_line().c_str(), 1);
     fs::current_path("door");
     fs::remove("../door");

@@ -16,13 +16,6 @@ using namespace std::chrono_literals;
 
 constexpr int kWholeHunt = 30;  // 29 steps at most, and the summary
 
-// A visit whose clock moves when the hunter steps it.
-DoorSetup stepped() {
-    DoorSetup setup;
-    setup.stepped_clock = true;
-    return setup;
-}
-
 std::string hunt_line(const Hit& hit) {
     return "User went 1 for 1 and won " + std::to_string(hit.award) + " minutes.";
 }

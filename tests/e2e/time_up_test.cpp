@@ -24,15 +24,6 @@ DoorSetup with_minutes(int minutes) {
     return setup;
 }
 
-testing::AssertionResult at_prompt_with(DoorRun& run, int minutes_left) {
-    if (auto started = run.start(); !started)
-        return started;
-    const std::string left = "TimeLeft = " + std::to_string(minutes_left);
-    return run.wait_until("the prompt and " + left, [&](const TerminalScreen& caller, const TerminalScreen& sysop) {
-        return caller.shows(kPrompt) && sysop.shows(left);
-    });
-}
-
 // A normal end: the message where the menu draws it when it was due, the
 // record and the leaving entry with the minutes left, exit code 0.
 testing::AssertionResult normal_end(DoorRun& run, int minutes, bool too_little) {
@@ -68,7 +59,7 @@ class KeyBelowThePriceTest : public testing::TestWithParam<KeyCase> {};
 // Three minutes, charged one at the first prompt: two left, a shot costs three.
 TEST_P(KeyBelowThePriceTest, StartsNoHuntAndEndsNormally) {
     DoorRun run(with_minutes(3));
-    ASSERT_TRUE(at_prompt_with(run, 2));
+    ASSERT_TRUE(at_first_prompt(run, 2));
     ASSERT_TRUE(run.step_seconds(2));
     EXPECT_FALSE(run.exit_code().has_value()) << "the first prompt's charge closed the prompt";
     run.caller_type(GetParam().key);
@@ -86,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(Menu, KeyBelowThePriceTest,
 // H shows the help as always; back at the menu the time is too short.
 TEST(KeyBelowThePrice, HelpStillShowsTheHelp) {
     DoorRun run(with_minutes(3));
-    ASSERT_TRUE(at_prompt_with(run, 2));
+    ASSERT_TRUE(at_first_prompt(run, 2));
     run.caller_type("h");
     ASSERT_TRUE(run.wait_caller_text("Press a key to view the scoring tables."));
     EXPECT_FALSE(run.exit_code().has_value());
@@ -96,7 +87,7 @@ TEST(KeyBelowThePrice, HelpStillShowsTheHelp) {
 // next idle minute, which ends the visit without a key.
 TEST(IdleAtThePrompt, TheMinuteThatLeavesTooFewEndsTheVisit) {
     DoorRun run(with_minutes(4));
-    ASSERT_TRUE(at_prompt_with(run, 3));
+    ASSERT_TRUE(at_first_prompt(run, 3));
     ASSERT_TRUE(run.step_seconds(60));
     EXPECT_FALSE(run.exit_code().has_value()) << "ended before the minute";
     // The step that charges the minute ends the visit: the door answers it
@@ -108,7 +99,7 @@ TEST(IdleAtThePrompt, TheMinuteThatLeavesTooFewEndsTheVisit) {
 // The sysop's Down key takes minutes below the price, and ends nothing.
 TEST(IdleAtThePrompt, DownKeyEndsNothingByItself) {
     DoorRun run(with_minutes(6));
-    ASSERT_TRUE(at_prompt_with(run, 5));
+    ASSERT_TRUE(at_first_prompt(run, 5));
     for (int left = 4; left >= 1; --left) {
         run.sysop_press(SysopKey::down);
         ASSERT_TRUE(run.wait_sysop_text("TimeLeft = " + std::to_string(left)));
@@ -124,7 +115,7 @@ TEST(Farewell, HangUpDuringItIsANormalEnd) {
     DoorSetup setup;
     setup.stepped_clock = true;
     DoorRun run(setup);
-    ASSERT_TRUE(at_prompt_with(run, 44));
+    ASSERT_TRUE(at_first_prompt(run));
     run.caller_type("q");
     ASSERT_TRUE(run.wait_caller_text("Thank you for using another fine"));
     run.hang_up();

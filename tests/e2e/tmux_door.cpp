@@ -15,11 +15,11 @@ namespace {
 
 std::atomic<int> servers{0};
 
+}  // namespace
+
 std::string quoted(const std::string& text) {
     return "'" + text + "'";
 }
-
-}  // namespace
 
 TmuxDoor::TmuxDoor(PaneSize size) : size_(size) {
     server_ = "brakmor-" + std::to_string(::getpid()) + "-" + std::to_string(servers++);

@@ -69,4 +69,7 @@ private:
     bool started_ = false;
 };
 
+// The text in single quotes, one word of a shell command; it holds no quote.
+std::string quoted(const std::string& text);
+
 }  // namespace e2e

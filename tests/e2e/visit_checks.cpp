@@ -73,13 +73,19 @@ int last_one_shot_hunt_credit(const std::string& log, int price) {
     return won - price * shots;
 }
 
-testing::AssertionResult at_first_prompt(DoorRun& run) {
+DoorSetup stepped() {
+    DoorSetup setup;
+    setup.stepped_clock = true;
+    return setup;
+}
+
+testing::AssertionResult at_first_prompt(DoorRun& run, int minutes_left) {
     if (auto started = run.start(); !started)
         return started;
-    return run.wait_until("the prompt on both sides and 44 minutes left",
-                          [](const TerminalScreen& caller, const TerminalScreen& sysop) {
-                              return caller.shows(kPrompt) && sysop.shows(kPrompt) &&
-                                     sysop.shows("TimeLeft = 44");
+    const std::string left = "TimeLeft = " + std::to_string(minutes_left);
+    return run.wait_until("the prompt on both sides and " + left,
+                          [&](const TerminalScreen& caller, const TerminalScreen& sysop) {
+                              return caller.shows(kPrompt) && sysop.shows(kPrompt) && sysop.shows(left);
                           });
 }
 

@@ -15,9 +15,12 @@ namespace e2e {
 
 constexpr const char* kPrompt = "Press Q to Quit, H for Help,";
 
+// A visit whose clock moves only when the test steps it.
+DoorSetup stepped();
+
 // Started and waiting at the first prompt on both screens, which has
-// charged its minute.
-testing::AssertionResult at_first_prompt(DoorRun& run);
+// charged its minute: minutes_left are shown to the sysop.
+testing::AssertionResult at_first_prompt(DoorRun& run, int minutes_left = 44);
 
 // The Corvale.Tym record for a caller and their minutes.
 std::string time_record(const std::string& name, int minutes);

@@ -15,12 +15,6 @@ using Lines = std::vector<std::string>;
 const Lines kStandard = {"CORVALE BBS", "SYS",   "OP",           "COM2", "2400 BAUD,N,8,1", "0",
                          "JOHN",        "SMITH", "NEW YORK, NY", "1",    "50",              "45"};
 
-std::string joined(const Lines& lines, const char* end = "\r\n") {
-    std::string text;
-    for (const auto& line : lines) text += line + end;
-    return text;
-}
-
 class DropFileTest : public TempDirTest {
 protected:
     void SetUp() override {
@@ -320,8 +314,8 @@ TEST_F(DropFileTest, LongPathIsNotCut) {
 }
 
 // The other kinds of drop file, each written whole, and the record it gives.
-const Lines kDoor32 = {"2", "7", "115200", "Corvale BBS 2.0", "12", "mary ann o'neil", "Mazza",
-                       "60", "33", "1", "4"};
+const Lines kCorvaleDoor32 = {"2", "7", "115200", "Corvale BBS 2.0", "12", "mary ann o'neil", "Mazza",
+                              "60", "33", "1", "4"};
 
 // A 52-line DOOR.SYS as a board writes it; line 14 is the password.
 Lines door_sys_lines() {
@@ -367,11 +361,6 @@ TEST_P(OtherDropFile, GivesTheCallerRecord) {
     EXPECT_EQ(drop_visit.comm_handle, GetParam().comm_handle);
 }
 
-Lines changed(Lines lines, std::size_t line, const std::string& text) {
-    lines[line - 1] = text;
-    return lines;
-}
-
 Lines first_lines(const Lines& lines, std::size_t count) {
     return Lines(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(count));
 }
@@ -382,37 +371,38 @@ const std::string kCut40B = "B" + std::string(34, 'b');
 INSTANTIATE_TEST_SUITE_P(
     Kinds, OtherDropFile,
     ::testing::Values(
-        KindCase{"Door32Socket", "DOOR32.SYS", kDoor32, {1, 115200, "Mary Ann O'neil", "", 0, 60, 33},
+        KindCase{"Door32Socket", "DOOR32.SYS", kCorvaleDoor32, {1, 115200, "Mary Ann O'neil", "", 0, 60, 33},
                  DropKind::door32, 115200, 2, 7},
-        KindCase{"Door32LocalLowerCase", "door32.sys", changed(kDoor32, 1, "0"),
+        KindCase{"Door32LocalLowerCase", "door32.sys", with_line(kCorvaleDoor32, 1, "0"),
                  {0, 115200, "Mary Ann O'neil", "", 0, 60, 33}, DropKind::door32, 115200, 0, 7},
-        KindCase{"Door32Serial", "Door32.Sys", changed(kDoor32, 1, "1"),
+        KindCase{"Door32Serial", "Door32.Sys", with_line(kCorvaleDoor32, 1, "1"),
                  {1, 115200, "Mary Ann O'neil", "", 0, 60, 33}, DropKind::door32, 115200, 1, 7},
-        KindCase{"Door32AsciiIsNoAnsi", "DOOR32.SYS", changed(kDoor32, 10, "0"),
+        KindCase{"Door32AsciiIsNoAnsi", "DOOR32.SYS", with_line(kCorvaleDoor32, 10, "0"),
                  {1, 115200, "Mary Ann O'neil", "", 1, 60, 33}, DropKind::door32, 115200, 2, 7},
-        KindCase{"Door32LongNameCutAt35", "DOOR32.SYS", changed(kDoor32, 6, k40B),
+        KindCase{"Door32LongNameCutAt35", "DOOR32.SYS", with_line(kCorvaleDoor32, 6, k40B),
                  {1, 115200, kCut40B.c_str(), "", 0, 60, 33}, DropKind::door32, 115200, 2, 7},
-        KindCase{"Door32MinutesHeldTo16Bits", "DOOR32.SYS", changed(kDoor32, 9, "65535"),
+        KindCase{"Door32MinutesHeldTo16Bits", "DOOR32.SYS", with_line(kCorvaleDoor32, 9, "65535"),
                  {1, 115200, "Mary Ann O'neil", "", 0, 60, 32767}, DropKind::door32, 115200, 2, 7},
-        KindCase{"Door32NameWithoutControlBytes", "DOOR32.SYS", changed(kDoor32, 6, "EVE\x1b]2;X\x07 \xc2\x9b"),
+        KindCase{"Door32NameWithoutControlBytes", "DOOR32.SYS",
+                 with_line(kCorvaleDoor32, 6, "EVE\x1b]2;X\x07 \xc2\x9b"),
                  {1, 115200, "Eve?]2;x? ?", "", 0, 60, 33}, DropKind::door32, 115200, 2, 7},
-        KindCase{"Door32NulInANameEndsNoLine", "DOOR32.SYS", changed(kDoor32, 6, std::string("AL\0BERT", 7)),
+        KindCase{"Door32NulInANameEndsNoLine", "DOOR32.SYS", with_line(kCorvaleDoor32, 6, std::string("AL\0BERT", 7)),
                  {1, 115200, "Al?bert", "", 0, 60, 33}, DropKind::door32, 115200, 2, 7},
-        KindCase{"DoorSysLocationWithoutControlBytes", "DOOR.SYS", changed(door_sys_lines(), 11, "SAN\bJOSE\x7f"),
+        KindCase{"DoorSysLocationWithoutControlBytes", "DOOR.SYS", with_line(door_sys_lines(), 11, "SAN\bJOSE\x7f"),
                  {2, 38400, "Mary  Ann Smith", "San?jose?", 0, 40, 25}, DropKind::door_sys, 19200, -1, -1},
-        KindCase{"Door32OfSevenLinesOnly", "DOOR32.SYS", first_lines(kDoor32, 7),
+        KindCase{"Door32OfSevenLinesOnly", "DOOR32.SYS", first_lines(kCorvaleDoor32, 7),
                  {1, 115200, "Mary Ann O'neil", "", 0, 0, 0}, DropKind::door32, 115200, 2, 7},
         KindCase{"DoorSys", "DOOR.SYS", door_sys_lines(),
                  {2, 38400, "Mary  Ann Smith", "San Jose, Ca", 0, 40, 25}, DropKind::door_sys, 19200, -1, -1},
         KindCase{"DoorSysOf31Lines", "door.sys", first_lines(door_sys_lines(), 31),
                  {2, 38400, "Mary  Ann Smith", "San Jose, Ca", 0, 40, 25}, DropKind::door_sys, 19200, -1, -1},
-        KindCase{"DoorSysCom0IsLocal", "DOOR.SYS", changed(door_sys_lines(), 1, "COM0:"),
+        KindCase{"DoorSysCom0IsLocal", "DOOR.SYS", with_line(door_sys_lines(), 1, "COM0:"),
                  {0, 38400, "Mary  Ann Smith", "San Jose, Ca", 0, 40, 25}, DropKind::door_sys, 19200, -1, -1},
-        KindCase{"DoorSysUnlockedPortTakesTheCallersSpeed", "DOOR.SYS", changed(door_sys_lines(), 5, "N"),
+        KindCase{"DoorSysUnlockedPortTakesTheCallersSpeed", "DOOR.SYS", with_line(door_sys_lines(), 5, "N"),
                  {2, 38400, "Mary  Ann Smith", "San Jose, Ca", 0, 40, 25}, DropKind::door_sys, 38400, -1, -1},
-        KindCase{"DoorSysNgIsNoAnsi", "DOOR.SYS", changed(door_sys_lines(), 20, "NG"),
+        KindCase{"DoorSysNgIsNoAnsi", "DOOR.SYS", with_line(door_sys_lines(), 20, "NG"),
                  {2, 38400, "Mary  Ann Smith", "San Jose, Ca", 1, 40, 25}, DropKind::door_sys, 19200, -1, -1},
-        KindCase{"DoorSysSevenBitIsAnsi", "DOOR.SYS", changed(door_sys_lines(), 20, "7E"),
+        KindCase{"DoorSysSevenBitIsAnsi", "DOOR.SYS", with_line(door_sys_lines(), 20, "7E"),
                  {2, 38400, "Mary  Ann Smith", "San Jose, Ca", 0, 40, 25}, DropKind::door_sys, 19200, -1, -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -446,7 +436,7 @@ std::string drop_file_of(const std::string& name) {
     dorinfo[3] = "COM0";
     Lines door_sys(52, "0");
     door_sys[9] = "DOOR SYS";
-    if (dos::name_matches(name, "DOOR32.SYS")) return joined(changed(kDoor32, 6, "Thirty Two"));
+    if (dos::name_matches(name, "DOOR32.SYS")) return joined(with_line(kCorvaleDoor32, 6, "Thirty Two"));
     if (dos::name_matches(name, "DOOR.SYS")) return joined(door_sys);
     if (dos::name_matches(name, "DORINFO?.DEF")) return joined(dorinfo);
     return "a file of another kind\r\n";
@@ -510,7 +500,8 @@ class DropFileName : public DropFileTest, public ::testing::WithParamInterface<N
 
 TEST_P(DropFileName, IsTheBoardsSpellingOrCapitalised) {
     const bool door32 = std::string(GetParam().file) == "DOOR32.SYS";
-    const Lines lines = door32 ? changed(kDoor32, 6, GetParam().line) : changed(door_sys_lines(), 10, GetParam().line);
+    const Lines lines =
+        door32 ? with_line(kCorvaleDoor32, 6, GetParam().line) : with_line(door_sys_lines(), 10, GetParam().line);
     write_file(GetParam().file, joined(lines));
     drop_file_read(GetParam().file);
     EXPECT_EQ(std::string(caller_info.name), GetParam().expected);

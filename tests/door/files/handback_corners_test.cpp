@@ -22,14 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-std::string joined(const Lines& lines) {
-    std::string text;
-    for (const auto& line : lines) text += line + "\r\n";
-    return text;
-}
-
-const Lines kDoor32 = {"2", "7", "115200", "Board", "1", "MARY SMITH", "Mazza", "50", "40", "1", "1"};
-
 // A DOOR.SYS of count lines with 40 minutes (2400 seconds) and a bank of 100.
 Lines door_sys(std::size_t count) {
     Lines lines(count, "0");

@@ -15,14 +15,6 @@ namespace {
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-std::string joined(const Lines& lines, const std::string& end) {
-    std::string text;
-    for (const auto& line : lines) text += line + end;
-    return text;
-}
-
-const Lines kDoor32 = {"2", "7", "115200", "Board", "1", "MARY SMITH", "Mazza", "50", "40", "1", "1"};
-
 // A DOOR.SYS of `count` lines: line n holds "Ln" but for the ones a board
 // fills with numbers; line 14 holds a password with a blank and a CR in it.
 Lines door_sys(std::size_t count) {
@@ -73,7 +65,7 @@ class HandbackEnd : public HandbackTest, public ::testing::WithParamInterface<En
 
 TEST_P(HandbackEnd, Door32WritesTheCreditOnLineNineOfModUser) {
     write_file("node/MODUSER.DAT", "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n99\r\n");  // the last caller's
-    visit("DOOR32.SYS", joined(kDoor32, "\r\n"), GetParam().left, GetParam().idle);
+    visit("DOOR32.SYS", joined(kDoor32), GetParam().left, GetParam().idle);
     EXPECT_FALSE(fs::exists("node/MODUSER.DAT")) << "removed at the start";
     ASSERT_TRUE(handback_write());
     EXPECT_EQ(read_file("node/MODUSER.DAT"), GetParam().moduser);
@@ -82,7 +74,7 @@ TEST_P(HandbackEnd, Door32WritesTheCreditOnLineNineOfModUser) {
 
 TEST_P(HandbackEnd, DoorSysGetsTheBankAndTheTimeLeftAndNothingElseChanges) {
     Lines lines = door_sys(52);
-    const std::string before = joined(lines, "\r\n");
+    const std::string before = joined(lines);
     visit("DOOR.SYS", before, GetParam().left, GetParam().idle);
     ASSERT_TRUE(handback_write());
     // The board's clock has charged the idle minutes: its lines get the credit.
@@ -90,7 +82,7 @@ TEST_P(HandbackEnd, DoorSysGetsTheBankAndTheTimeLeftAndNothingElseChanges) {
     lines[17] = std::to_string(2400 + credit * 60);
     lines[18] = std::to_string(40 + credit);
     lines[41] = GetParam().bank;
-    EXPECT_EQ(read_file("node/DOOR.SYS"), joined(lines, "\r\n"));
+    EXPECT_EQ(read_file("node/DOOR.SYS"), joined(lines));
     EXPECT_EQ(names_in("node"), (Lines{"DOOR.SYS"}));
 }
 
@@ -129,7 +121,7 @@ TEST_F(HandbackTest, DoorSysKeepsEveryLinesOwnEnd) {
 }
 
 TEST_F(HandbackTest, DoorSysTakesTheOriginalsMode) {
-    visit("DOOR.SYS", joined(door_sys(52), "\r\n"), 45, 0);
+    visit("DOOR.SYS", joined(door_sys(52)), 45, 0);
     fs::permissions("node/DOOR.SYS", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     ASSERT_TRUE(handback_write());
     EXPECT_EQ(fs::status("node/DOOR.SYS").permissions(),
@@ -162,15 +154,15 @@ TEST_P(HandbackUntouched, LeavesTheNodeAsItWas) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, HandbackUntouched,
     ::testing::Values(
-        UntouchedCase{"DoorSysOf31Lines", "DOOR.SYS", joined(door_sys(31), "\r\n"), "1"},
+        UntouchedCase{"DoorSysOf31Lines", "DOOR.SYS", joined(door_sys(31)), "1"},
         UntouchedCase{"Dorinfo", "DORINFO1.DEF", "BBS\r\nA\r\nB\r\nCOM1\r\n", "1"},
-        UntouchedCase{"Door32WithoutTheSetting", "DOOR32.SYS", joined(kDoor32, "\r\n"), nullptr},
-        UntouchedCase{"Door32WithTheSettingZero", "DOOR32.SYS", joined(kDoor32, "\r\n"), "0"},
-        UntouchedCase{"DoorSysWithoutTheSetting", "DOOR.SYS", joined(door_sys(52), "\r\n"), nullptr}),
+        UntouchedCase{"Door32WithoutTheSetting", "DOOR32.SYS", joined(kDoor32), nullptr},
+        UntouchedCase{"Door32WithTheSettingZero", "DOOR32.SYS", joined(kDoor32), "0"},
+        UntouchedCase{"DoorSysWithoutTheSetting", "DOOR.SYS", joined(door_sys(52)), nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HandbackTest, AFailureIsReported) {
-    visit("DOOR32.SYS", joined(kDoor32, "\r\n"), 45, 0);
+    visit("DOOR32.SYS", joined(kDoor32), 45, 0);
     fs::create_directory("node/MODUSER.DAT");
     fs::create_directory("node/MODUSER.DAT/x");
     EXPECT_FALSE(handback_write());

@@ -28,19 +28,7 @@ struct NumberCase {
     std::string expected;
 };
 
-std::string joined(const Lines& lines) {
-    std::string text;
-    for (const auto& line : lines) text += line + "\r\n";
-    return text;
-}
-
-Lines with_line(Lines lines, std::size_t line, const std::string& text) {
-    lines[line - 1] = text;
-    return lines;
-}
-
 const Lines kConfig = {"title", "sysop", "prices", "3", "10", "8", "6", "4", "2"};
-const Lines kDoor32 = {"2", "7", "115200", "Board", "1", "MARY SMITH", "Mazza", "50", "40", "1", "1"};
 
 Lines door_sys() {
     Lines lines(52, "0");

@@ -15,6 +15,26 @@
 #include <string_view>
 #include <vector>
 
+// A DOS text file of the lines, each ended as a board ends them.
+inline std::string joined(const std::vector<std::string>& lines, std::string_view end = "\r\n") {
+    std::string text;
+    for (const auto& line : lines) {
+        text += line;
+        text += end;
+    }
+    return text;
+}
+
+// The lines with line number `line` (counted from 1) replaced by the text.
+inline std::vector<std::string> with_line(std::vector<std::string> lines, std::size_t line, const std::string& text) {
+    lines[line - 1] = text;
+    return lines;
+}
+
+// A DOOR32.SYS of a socket caller with 40 minutes left.
+inline const std::vector<std::string> kDoor32 = {"2",     "7",  "115200", "Board", "1", "MARY SMITH",
+                                                 "Mazza", "50", "40",     "1",     "1"};
+
 class TempDirTest : public ::testing::Test {
 protected:
     void SetUp() override {
