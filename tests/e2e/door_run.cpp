@@ -562,22 +562,23 @@ void DoorRun::hang_up() {
     changed_.wait_for(lock, kWait, [&] { return hung_up_; });
 }
 
-testing::AssertionResult DoorRun::exits_with(int code, Duration timeout) {
+// Compared as described, so that a core dump's flag makes no difference.
+testing::AssertionResult DoorRun::ends_as(int wait_status, Duration timeout) {
     std::unique_lock lock(mutex_);
     if (!changed_.wait_for(lock, timeout, [&] { return exit_status_.has_value(); }))
         return testing::AssertionFailure() << "the program did not end\n" << report_locked();
-    if (WIFEXITED(*exit_status_) && WEXITSTATUS(*exit_status_) == code)
+    const std::string expected = describe_status(wait_status);
+    if (describe_status(*exit_status_) == expected)
         return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "expected exit code " << code << "\n" << report_locked();
+    return testing::AssertionFailure() << "expected " << expected << "\n" << report_locked();
+}
+
+testing::AssertionResult DoorRun::exits_with(int code, Duration timeout) {
+    return ends_as(W_EXITCODE(code, 0), timeout);
 }
 
 testing::AssertionResult DoorRun::killed_by(int signal, Duration timeout) {
-    std::unique_lock lock(mutex_);
-    if (!changed_.wait_for(lock, timeout, [&] { return exit_status_.has_value(); }))
-        return testing::AssertionFailure() << "the program did not end\n" << report_locked();
-    if (WIFSIGNALED(*exit_status_) && WTERMSIG(*exit_status_) == signal)
-        return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "expected signal " << signal << " to kill it\n" << report_locked();
+    return ends_as(signal, timeout);
 }
 
 void DoorRun::set_sysop_reading(bool reading) {

@@ -169,6 +169,8 @@ public:
     std::string report() const;
 
 private:
+    // Ended with this wait status (as waitpid gives it) within timeout.
+    testing::AssertionResult ends_as(int wait_status, Duration timeout);
     std::string report_locked() const;
     std::string main_window_differences(int* count) const;
     void write_node_files();
